@@ -1,0 +1,35 @@
+// Text conversions and number parsing. Texts are UTF-16 everywhere inside the plugin; these are
+// the only places where bytes become text and back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The system's ANSI code page to UTF-16. On Windows the system's own conversion; elsewhere
+// Windows-1252 with its full table, the five bytes Windows-1252 leaves undefined (0x81 0x8D 0x8F
+// 0x90 0x9D) mapping to the C1 controls of the same value, as Windows itself does.
+std::u16string AnsiToText(std::string_view Ansi);
+
+// UTF-16 to the ANSI code page; characters the code page lacks become "?".
+std::string TextToAnsi(std::u16string_view Text);
+
+// UTF-8 to UTF-16. Invalid bytes, overlong forms, encoded surrogates, values above U+10FFFF
+// and truncated sequences each become U+FFFD; never reads past the data.
+std::u16string UTF8ToText(std::string_view UTF8);
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string TextToUTF8(std::u16string_view Text);
+
+// Plain ASCII (literals, digits) to UTF-16, byte for byte. Bytes above 0x7F become U+FFFD.
+std::u16string ASCIIToText(std::string_view ASCII);
+
+// The whole text must be an optional sign followed by one or more decimal digits, with no
+// spaces; anything else, or a value out of range, gives Default.
+int64_t StrToInt64Def(std::string_view Digits, int64_t Default);
+int32_t StrToIntDef(std::string_view Digits, int32_t Default);
+int64_t StrToInt64Def(std::u16string_view Digits, int64_t Default);
+int32_t StrToIntDef(std::u16string_view Digits, int32_t Default);
+
+// Decimal, with "-" for negative values.
+std::u16string IntToText(int64_t Value);

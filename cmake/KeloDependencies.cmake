@@ -1,0 +1,25 @@
+# Third-party libraries, as targets named the same on both builds:
+#   KELO::SQLite3, KELO::PugiXML, KELO::GTest (gtest + gmock, no main), KELO::GTestMain, KELO::Benchmark
+# Natively they are Debian's packages. The Win32 build compiles them from Debian's source
+# packages (unpacked by scripts/install-deps.sh into .thirdparty/) and /usr/src/googletest.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(SQLite3 REQUIRED)
+  add_library(KELO::SQLite3 ALIAS SQLite::SQLite3)
+  find_package(pugixml REQUIRED)
+  add_library(kelo_pugixml INTERFACE)
+  target_link_libraries(kelo_pugixml INTERFACE pugixml::pugixml)
+  add_library(KELO::PugiXML ALIAS kelo_pugixml)
+  find_package(GTest REQUIRED)
+  add_library(kelo_gtest INTERFACE)
+  target_link_libraries(kelo_gtest INTERFACE GTest::gtest GTest::gmock)
+  add_library(KELO::GTest ALIAS kelo_gtest)
+  add_library(kelo_gtest_main INTERFACE)
+  target_link_libraries(kelo_gtest_main INTERFACE GTest::gtest_main GTest::gmock)
+  add_library(KELO::GTestMain ALIAS kelo_gtest_main)
+  if(KELO_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+    add_library(KELO::Benchmark ALIAS benchmark::benchmark)
+  endif()
+else()
+  include(KeloWin32Dependencies)
+endif()

@@ -1,0 +1,24 @@
+// The exception boundary: every interface slot, export and callback runs its body through
+// one of these, so no C++ exception ever reaches the host's frames.
+#pragma once
+
+#include "sdk/apiCore.h"
+
+// A slot with a result: the body's result, or E_UNEXPECTED when it raised anything.
+template <class TBody>
+HRESULT KELOGuard(TBody&& Body) noexcept {
+  try {
+    return Body();
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+// A slot without a result: returns quietly when the body raised anything.
+template <class TBody>
+void KELOGuardQuiet(TBody&& Body) noexcept {
+  try {
+    Body();
+  } catch (...) {
+  }
+}

@@ -1,0 +1,210 @@
+// Counted objects handed to the host, the interface table that gives them QueryInterface,
+// and the smart pointer that holds interface references.
+//
+// Counting rule: an object is born with count 1 (so references a constructor takes and drops
+// on itself never destroy it); when construction ends the count is lowered to 0 and the first
+// reference a receiver takes makes it 1. AddRef and Release change it atomically and return
+// the new count; Release destroys the object at 0.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "runtime/KELO.Runtime.Error.h"
+#include "sdk/apiCore.h"
+
+// The interface an interface continues (void for direct descendants of IUnknown). Interfaces
+// that extend another declare `using TParent = ...;`, so the object answers both identifiers.
+template <class I, class = void>
+struct TKELOInterfaceParent {
+  using Type = void;
+};
+template <class I>
+struct TKELOInterfaceParent<I, std::void_t<typename I::TParent>> {
+  using Type = typename I::TParent;
+};
+
+class TInterfacedObjectEx {
+ public:
+  TInterfacedObjectEx(const TInterfacedObjectEx&) = delete;
+  TInterfacedObjectEx& operator=(const TInterfacedObjectEx&) = delete;
+
+  // First virtual method of the class: looks the identifier up among the interfaces of the
+  // class and its bases; found: the interface with one reference added and S_OK.
+  virtual HRESULT KELO_CALL QueryInterface(const TGUID& IID, void** Obj) noexcept;
+
+  uint32_t AddReference() noexcept;
+  uint32_t ReleaseReference() noexcept;
+  int32_t RefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
+
+  // Destroys an object explicitly. Raises "Invalid Pointer", and leaves the object alive,
+  // while references to it remain.
+  static void Destroy(TInterfacedObjectEx* Obj);
+
+ protected:
+  TInterfacedObjectEx() noexcept = default;
+  virtual ~TInterfacedObjectEx() = default;
+
+  // The interface table of the class; TKELOImplements fills it in.
+  virtual void* FindInterface(const TGUID& IID) noexcept { return nullptr; }
+
+ private:
+  template <class T, class... TArgs>
+  friend T* Construct(TArgs&&... Args);
+
+  void AfterConstruction() noexcept { FRefCount.fetch_sub(1, std::memory_order_relaxed); }
+
+  std::atomic<int32_t> FRefCount{1};
+};
+
+// An interface object without reference counting: the host's references neither extend nor
+// end its life; its one owner holds it in a std::unique_ptr.
+class TKELOUncountedObject {
+ public:
+  TKELOUncountedObject(const TKELOUncountedObject&) = delete;
+  TKELOUncountedObject& operator=(const TKELOUncountedObject&) = delete;
+  virtual ~TKELOUncountedObject() = default;
+
+  virtual HRESULT KELO_CALL QueryInterface(const TGUID& IID, void** Obj) noexcept;
+  uint32_t AddReference() noexcept { return 0xFFFFFFFFu; }
+  uint32_t ReleaseReference() noexcept { return 0xFFFFFFFFu; }
+
+ protected:
+  TKELOUncountedObject() noexcept = default;
+  virtual void* FindInterface(const TGUID& IID) noexcept { return nullptr; }
+};
+
+// Gives a class its interfaces: TKELOImplements<Base, IFoo, IBar> derives from Base and from
+// each interface, serves slots 0 to 2 of all of them, and answers QueryInterface for each
+// interface and every interface it continues. IUnknown answers the first interface of the
+// innermost TKELOImplements, so the object's identity never changes.
+template <class TBase, class TFirst, class... TRest>
+class TKELOImplements : public TBase, public TFirst, public TRest... {
+ public:
+  using TBase::TBase;
+
+  HRESULT KELO_CALL QueryInterface(const TGUID& IID, void** Obj) noexcept override {
+    return TBase::QueryInterface(IID, Obj);
+  }
+  uint32_t KELO_CALL AddRef() noexcept override { return this->AddReference(); }
+  uint32_t KELO_CALL Release() noexcept override { return this->ReleaseReference(); }
+
+  // The object's IUnknown (no reference added).
+  IUnknown* GetUnknown() noexcept { return static_cast<IUnknown*>(FindInterface(IUnknown::IID)); }
+
+ protected:
+  void* FindInterface(const TGUID& IID) noexcept override {
+    if (IID == IUnknown::IID) {
+      if (void* Inherited = TBase::FindInterface(IID)) return Inherited;
+      return static_cast<IUnknown*>(static_cast<TFirst*>(this));
+    }
+    void* Found = Lookup<TFirst>(IID);
+    ((Found = Found ? Found : Lookup<TRest>(IID)), ...);
+    return Found ? Found : TBase::FindInterface(IID);
+  }
+
+ private:
+  template <class TInterface, class TWalk = TInterface>
+  void* Lookup(const TGUID& IID) noexcept {
+    if (IID == TWalk::IID) return static_cast<TWalk*>(static_cast<TInterface*>(this));
+    using TNext = typename TKELOInterfaceParent<TWalk>::Type;
+    if constexpr (std::is_void_v<TNext>)
+      return nullptr;
+    else
+      return Lookup<TInterface, TNext>(IID);
+  }
+};
+
+// Makes a counted object: count 0 when construction ends, as the counting rule says.
+template <class T, class... TArgs>
+T* Construct(TArgs&&... Args) {
+  T* Obj = new T(std::forward<TArgs>(Args)...);
+  Obj->AfterConstruction();
+  return Obj;
+}
+
+// One reference to an interface (or a counted object). Copying adds a reference, resetting
+// releases it; assignment takes the new reference before it releases the old one.
+template <class T>
+class TKELOPtr {
+ public:
+  TKELOPtr() noexcept = default;
+  TKELOPtr(std::nullptr_t) noexcept {}
+  // Shares: adds a reference of its own.
+  explicit TKELOPtr(T* Ptr) noexcept : FPtr(Ptr) {
+    if (FPtr) FPtr->AddRef();
+  }
+  TKELOPtr(const TKELOPtr& Other) noexcept : TKELOPtr(Other.FPtr) {}
+  TKELOPtr(TKELOPtr&& Other) noexcept : FPtr(std::exchange(Other.FPtr, nullptr)) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  TKELOPtr(const TKELOPtr<U>& Other) noexcept : TKELOPtr(static_cast<T*>(Other.Get())) {}
+  ~TKELOPtr() { Reset(); }
+
+  TKELOPtr& operator=(const TKELOPtr& Other) noexcept {
+    TKELOPtr(Other).Swap(*this);
+    return *this;
+  }
+  TKELOPtr& operator=(TKELOPtr&& Other) noexcept {
+    TKELOPtr(std::move(Other)).Swap(*this);
+    return *this;
+  }
+  TKELOPtr& operator=(std::nullptr_t) noexcept {
+    Reset();
+    return *this;
+  }
+
+  // Takes over a reference that the caller already owns.
+  static TKELOPtr Adopt(T* Ptr) noexcept {
+    TKELOPtr Result;
+    Result.FPtr = Ptr;
+    return Result;
+  }
+
+  void Reset() noexcept {
+    if (T* Old = std::exchange(FPtr, nullptr)) Old->Release();
+  }
+  void Swap(TKELOPtr& Other) noexcept { std::swap(FPtr, Other.FPtr); }
+
+  T* Get() const noexcept { return FPtr; }
+  T* operator->() const noexcept { return FPtr; }
+  explicit operator bool() const noexcept { return FPtr != nullptr; }
+
+  // Out-parameter forms: release the old value first, then let a call store a reference.
+  T** Put() noexcept {
+    Reset();
+    return &FPtr;
+  }
+  void** PutVoid() noexcept {
+    Reset();
+    return reinterpret_cast<void**>(&FPtr);
+  }
+
+  // Hands the reference over to the caller, who then owns it.
+  T* Detach() noexcept { return std::exchange(FPtr, nullptr); }
+
+  // Asks the object for another of its interfaces; empty when it lacks it.
+  template <class U>
+  TKELOPtr<U> Query() const noexcept {
+    TKELOPtr<U> Result;
+    if (FPtr) FPtr->QueryInterface(U::IID, Result.PutVoid());
+    return Result;
+  }
+
+ private:
+  T* FPtr = nullptr;
+};
+
+// Makes a counted object and takes the first reference to it.
+template <class T, class... TArgs>
+TKELOPtr<T> Make(TArgs&&... Args) {
+  return TKELOPtr<T>(Construct<T>(std::forward<TArgs>(Args)...));
+}
+
+// Stores a reference in a slot's out-parameter: the receiver owns it.
+template <class T, class U>
+void HandOut(const TKELOPtr<U>& Source, T** Out) noexcept {
+  TKELOPtr<T> Copy(Source);
+  *Out = Copy.Detach();
+}

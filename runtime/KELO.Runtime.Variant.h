@@ -1,4 +1,4 @@
-// Variants at the interface: the raw record (sdk/apiObjects.h) and an owner for it. On Windows
+// Variants at the interface: the raw record (sdk/apiVariant.h) and an owner for it. On Windows
 // these are the system's VARIANT operations; elsewhere a small equivalent that converts the same
 // way (double to integer rounds half to even, range checked; text and numbers in invariant form).
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "sdk/apiObjects.h"
+#include "sdk/apiVariant.h"
 
 // Operations on the raw record. Every "From" clears the record first. Conversions raise
 // EKELOError when the value cannot be converted (empty, text that is no number, out of range).

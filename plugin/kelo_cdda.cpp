@@ -1,0 +1,21 @@
+// The module's one export. Nothing else of the plugin runs at load.
+#include "plugin/KELO.CDDA.Plugin.h"
+#include "sdk/apiWrappers.Boundary.h"
+
+#if defined(_WIN32)
+#define KELO_EXPORT
+#else
+#define KELO_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" KELO_EXPORT HRESULT KELO_CALL KELOPluginGetHeader(IKELOPlugin** Header) noexcept {
+  if (!Header) return E_UNEXPECTED;
+  *Header = nullptr;
+  return KELOGuard([&] {
+    // Count 0 after construction; the host's reference is the first.
+    IKELOPlugin* Plugin = Construct<TKELOCDDAPlugin>();
+    Plugin->AddRef();
+    *Header = Plugin;
+    return S_OK;
+  });
+}

@@ -1,0 +1,165 @@
+// The counting rule, the interface table and the smart pointer.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "sdk/apiCore.h"
+#include "sdk/apiObjects.h"
+#include "sdk/apiWrappers.Object.h"
+
+namespace {
+
+std::atomic<int> Alive{0};
+
+struct IProbe : IUnknown {
+  static constexpr TGUID IID = KELOIID("KELOProbe");
+  virtual int32_t KELO_CALL Value() noexcept = 0;
+};
+
+struct IProbe2 : IProbe {
+  static constexpr TGUID IID = KELOIID("KELOProbe2");
+  using TParent = IProbe;
+  virtual int32_t KELO_CALL Twice() noexcept = 0;
+};
+
+class TProbe : public TKELOImplements<TInterfacedObjectEx, IProbe2, IKELOStream> {
+ public:
+  int32_t CountSeenByConstructor = -1;
+
+  TProbe() {
+    ++Alive;
+    // A reference taken and dropped by the constructor must not destroy the object.
+    { TKELOPtr<IProbe> Self(static_cast<IProbe*>(this)); }
+    CountSeenByConstructor = RefCount();
+  }
+  int32_t KELO_CALL Value() noexcept override { return 7; }
+  int32_t KELO_CALL Twice() noexcept override { return 14; }
+  int64_t KELO_CALL GetSize() noexcept override { return 0; }
+  HRESULT KELO_CALL SetSize(int64_t) noexcept override { return E_NOTIMPL; }
+  int64_t KELO_CALL GetPosition() noexcept override { return 0; }
+  HRESULT KELO_CALL Seek(int64_t, int32_t) noexcept override { return E_NOTIMPL; }
+  int32_t KELO_CALL Read(void*, uint32_t) noexcept override { return 0; }
+  HRESULT KELO_CALL Write(void*, uint32_t, uint32_t*) noexcept override { return E_NOTIMPL; }
+
+ protected:
+  ~TProbe() override { --Alive; }
+};
+
+TEST(InterfaceIdentifier, IsSpelledFromItsText) {
+  constexpr TGUID Core = KELOIID("KELOCore");
+  static_assert(Core.D1 == 0x4B454C4F && Core.D2 == 0x436F && Core.D3 == 0x7265);
+  for (uint8_t Byte : Core.D4) EXPECT_EQ(Byte, 0);
+  constexpr TGUID Full = KELOIID("KELOExtAudioDecO");  // 16 characters: no padding
+  EXPECT_EQ(Full.D4[7], 'O');
+  EXPECT_EQ(Full.D4[0], 'u');
+  EXPECT_FALSE(KELOIID("KELOPropList") == KELOIID("KELOPropList2"));
+}
+
+TEST(CountedObject, IsBornWithCountOneAndEndsConstructionAtZero) {
+  TProbe* Probe = Construct<TProbe>();
+  EXPECT_EQ(Probe->CountSeenByConstructor, 1);
+  EXPECT_EQ(Probe->RefCount(), 0);
+  EXPECT_EQ(Alive, 1);
+  EXPECT_EQ(Probe->AddRef(), 1u);
+  EXPECT_EQ(Probe->AddRef(), 2u);
+  EXPECT_EQ(Probe->Release(), 1u);
+  EXPECT_EQ(Probe->Release(), 0u);
+  EXPECT_EQ(Alive, 0);
+}
+
+TEST(CountedObject, RefusesDestructionWhileReferencesRemain) {
+  TKELOPtr<TProbe> Probe = Make<TProbe>();
+  try {
+    TInterfacedObjectEx::Destroy(Probe.Get());
+    FAIL() << "destroyed a referenced object";
+  } catch (const EKELOError& Error) {
+    EXPECT_STREQ(Error.what(), "Invalid Pointer");
+  }
+  EXPECT_EQ(Alive, 1);
+  Probe.Reset();
+  EXPECT_EQ(Alive, 0);
+
+  TInterfacedObjectEx::Destroy(Construct<TProbe>());  // count 0: destroyed
+  EXPECT_EQ(Alive, 0);
+}
+
+TEST(CountedObject, AnswersItsInterfacesAndTheOnesTheyContinue) {
+  TKELOPtr<TProbe> Probe = Make<TProbe>();
+  IUnknown* Identity = Probe->GetUnknown();
+
+  struct TCase {
+    TGUID IID;
+    bool Answers;
+  };
+  const TCase Cases[] = {{IUnknown::IID, true},     {IProbe::IID, true},      {IProbe2::IID, true},
+                         {IKELOStream::IID, true},  {IKELOMemoryStream::IID, false},
+                         {IKELOString::IID, false}, {KELOIID("KELOCore"), false}};
+  for (const TCase& Case : Cases) {
+    void* Found = reinterpret_cast<void*>(1);
+    const HRESULT Result = Identity->QueryInterface(Case.IID, &Found);
+    if (Case.Answers) {
+      EXPECT_EQ(Result, S_OK);
+      ASSERT_NE(Found, nullptr);
+      static_cast<IUnknown*>(Found)->Release();
+    } else {
+      EXPECT_EQ(Result, E_NOINTERFACE);
+      EXPECT_EQ(Found, nullptr);
+    }
+  }
+  EXPECT_EQ(Probe->RefCount(), 1);
+
+  // Every interface leads back to the same identity.
+  TKELOPtr<IKELOStream> Stream = TKELOPtr<IUnknown>(Identity).Query<IKELOStream>();
+  ASSERT_TRUE(Stream);
+  EXPECT_EQ(Stream.Query<IUnknown>().Get(), Identity);
+  EXPECT_EQ(Stream.Query<IProbe2>()->Twice(), 14);
+  EXPECT_EQ(Stream.Query<IProbe>()->Value(), 7);
+  EXPECT_EQ(Identity->QueryInterface(IProbe::IID, nullptr), E_POINTER);
+}
+
+TEST(SmartPointer, CopiesShareAndResetsRelease) {
+  TKELOPtr<TProbe> First = Make<TProbe>();
+  EXPECT_EQ(First->RefCount(), 1);
+  {
+    TKELOPtr<TProbe> Copy = First;
+    EXPECT_EQ(First->RefCount(), 2);
+    TKELOPtr<TProbe> Moved = std::move(Copy);
+    EXPECT_FALSE(Copy);
+    EXPECT_EQ(First->RefCount(), 2);
+    Moved = First;  // self-equal assignment keeps the count
+    EXPECT_EQ(First->RefCount(), 2);
+  }
+  EXPECT_EQ(First->RefCount(), 1);
+
+  TProbe* Raw = First.Detach();
+  EXPECT_FALSE(First);
+  TKELOPtr<TProbe> Adopted = TKELOPtr<TProbe>::Adopt(Raw);
+  EXPECT_EQ(Adopted->RefCount(), 1);
+
+  TKELOPtr<IProbe> Out;
+  HandOut(TKELOPtr<IProbe>(static_cast<IProbe*>(Adopted.Get())), Out.Put());
+  EXPECT_EQ(Adopted->RefCount(), 2);
+  *Out.Put() = nullptr;  // Put releases the old value first
+  EXPECT_EQ(Adopted->RefCount(), 1);
+  Adopted = nullptr;
+  EXPECT_EQ(Alive, 0);
+}
+
+TEST(CountedObject, CountsFromManyThreads) {
+  TKELOPtr<TProbe> Probe = Make<TProbe>();
+  std::vector<std::thread> Threads;
+  for (int t = 0; t < 8; ++t)
+    Threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        TKELOPtr<TProbe> Copy = Probe;
+        TKELOPtr<IProbe> Other = Copy.Query<IProbe>();
+      }
+    });
+  for (std::thread& Thread : Threads) Thread.join();
+  EXPECT_EQ(Probe->RefCount(), 1);
+  Probe.Reset();
+  EXPECT_EQ(Alive, 0);
+}
+
+}  // namespace

@@ -21,7 +21,7 @@ std::u16string ChangeFileExt(std::u16string_view Path, std::u16string_view Exten
 
 // Whether FileName's extension is one of a list like "*.cda;" or "*.mp3;*.ogg": entries split at
 // ";", blanks around an entry and empty entries ignored, ASCII letters compared without case.
-// An entry "*.*" or "*" matches every name.
+// An entry is "*.ext" or ".ext"; "*.*" and "*" match every name; anything else matches nothing.
 bool MatchesExtensionList(std::u16string_view FileName, std::u16string_view ExtList);
 
 // Decimal, at least two digits: 5 -> "05", 123 -> "123". Negative numbers keep their sign.

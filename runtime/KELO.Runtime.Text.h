@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The number of the ANSI code page the conversions below use (1252 except on Windows).
+uint32_t AnsiCodePage();
+
 // The system's ANSI code page to UTF-16. On Windows the system's own conversion; elsewhere
 // Windows-1252 with its full table, the five bytes Windows-1252 leaves undefined (0x81 0x8D 0x8F
 // 0x90 0x9D) mapping to the C1 controls of the same value, as Windows itself does.
@@ -14,8 +17,9 @@ std::u16string AnsiToText(std::string_view Ansi);
 // UTF-16 to the ANSI code page; characters the code page lacks become "?".
 std::string TextToAnsi(std::u16string_view Text);
 
-// UTF-8 to UTF-16. Invalid bytes, overlong forms, encoded surrogates, values above U+10FFFF
-// and truncated sequences each become U+FFFD; never reads past the data.
+// UTF-8 to UTF-16, the same code on every system. Invalid bytes, overlong forms, encoded
+// surrogates, values above U+10FFFF and truncated sequences become U+FFFD (one for each maximal
+// ill-formed part); never reads past the data.
 std::u16string UTF8ToText(std::string_view UTF8);
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.

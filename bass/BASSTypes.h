@@ -1,0 +1,59 @@
+// A decoder over any BASS decoding channel, and the base of BASS decoder factories.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "sdk/apiDecoders.h"
+#include "sdk/apiWrappers.Object.h"
+
+// Owns its channel and frees it when destroyed. Sizes, positions and seeks are BASS's own byte
+// counts: the decoder keeps no position, copies nothing and allocates nothing. The slots call
+// each other virtually, so a subclass that overrides one changes the others. They call only
+// BASS's C functions and each other (all noexcept), so nothing can be raised in them.
+class TKELOCustomBASSDecoder : public TKELOImplements<TInterfacedObjectEx, IKELOAudioDecoder> {
+ public:
+  TKELOCustomBASSDecoder(uint32_t AHandle, bool AAccurateSeeking);
+
+  KELOBool KELO_CALL QueryFileInfo(IKELOFileInfo* Info) noexcept override;
+  KELOBool KELO_CALL QueryStreamFormat(int32_t* SampleRate, int32_t* Channels, int32_t* SampleFormat) noexcept override;
+  KELOBool KELO_CALL CanSeek() noexcept override;
+  KELOBool KELO_CALL IsLiveSource() noexcept override;
+  int64_t KELO_CALL QueryAvailableBytes() noexcept override;
+  int64_t KELO_CALL QueryTotalBytes() noexcept override;
+  int64_t KELO_CALL QueryBytePosition() noexcept override;
+  KELOBool KELO_CALL SeekToBytePosition(int64_t Value) noexcept override;
+  int32_t KELO_CALL ReadData(void* Buffer, int32_t Count) noexcept override;
+
+ protected:
+  ~TKELOCustomBASSDecoder() override;
+
+  // Frees the stream once; FHandle is 0 afterwards.
+  virtual void FreeChannel() noexcept;
+
+  uint32_t Handle() const noexcept { return FHandle; }
+
+ private:
+  void UpdateDurationState() noexcept;
+
+  // Seeks pass BASS_POS_SCAN.
+  const bool FAccurateSeeking;
+  // The stream reported length 0: not seekable, size not reported.
+  bool FDurationIsUndefined = false;
+  // A read failed or hit the end; cleared by a successful seek. The player may call from
+  // any of its threads, hence atomic (relaxed: it orders nothing else).
+  std::atomic<bool> FFinished{false};
+  uint32_t FHandle;
+};
+
+// The base of decoder factories over BASS streams.
+class TKELOCustomBASSDecoderExtension : public TInterfacedObjectEx {
+ protected:
+  TKELOCustomBASSDecoderExtension() noexcept = default;
+  ~TKELOCustomBASSDecoderExtension() override = default;
+
+  // Whether AHandle is a stream; Result is S_OK or E_FAIL. A zero handle is reported through
+  // ErrorInfo (when given) as "BASS Decoder: " and BASS's error text, with BASS's code, except
+  // for codes 2 and 41. Raises when the host cannot make the message string.
+  static bool CheckStreamHandle(uint32_t AHandle, IKELOErrorInfo* ErrorInfo, HRESULT& Result);
+};

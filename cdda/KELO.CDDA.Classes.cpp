@@ -1,0 +1,36 @@
+#include "cdda/KELO.CDDA.Classes.h"
+
+#include <string>
+
+#include "runtime/KELO.Runtime.Error.h"
+
+namespace {
+
+[[noreturn]] void RaiseIndexError(int32_t AIndex) {
+  throw EKELOError("List index out of bounds (" + std::to_string(AIndex) + ")");
+}
+
+}  // namespace
+
+TKELOCompactDiskTrack& TKELOCompactDiskTracks::Add(std::u16string AArtist, std::u16string ATitle) {
+  FItems.push_back(std::make_unique<TKELOCompactDiskTrack>(std::move(AArtist), std::move(ATitle)));
+  return *FItems.back();
+}
+
+TKELOCompactDiskTrack& TKELOCompactDiskTracks::Items(int32_t AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) RaiseIndexError(AIndex);
+  return *FItems[static_cast<size_t>(AIndex)];
+}
+
+const TKELOCompactDiskTrack& TKELOCompactDiskTracks::Items(int32_t AIndex) const {
+  return const_cast<TKELOCompactDiskTracks*>(this)->Items(AIndex);
+}
+
+TKELOCompactDiskTrack& TKELOCompactDiskTracks::First() { return Items(0); }
+
+const TKELOCompactDiskTrack& TKELOCompactDiskTracks::First() const { return Items(0); }
+
+void TKELOCompactDiskTracks::Delete(int32_t AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) RaiseIndexError(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}

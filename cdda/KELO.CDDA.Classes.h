@@ -1,0 +1,103 @@
+// The in-memory disc model: the two disc identifiers, a disc with its album tags and its owned
+// track list, and the flat record of one track's tags that every metadata source delivers.
+// Data only: nothing here reads a drive, a file or the network, and nothing takes a lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The identifiers BASSCD computes from the table of contents; empty text when not available.
+struct TKELOCompactDiskID {
+  std::u16string CDDB;
+  std::u16string MusicBrainz;
+};
+
+// One track's tags as a source reports them. Sources empty it first, so a failing source
+// leaves nothing behind.
+struct TKELOCompactDiskTrackSummary {
+  std::u16string Album;
+  std::u16string AlbumArtist;
+  std::u16string Artist;
+  std::u16string Date;
+  std::u16string Genre;
+  std::u16string Title;
+};
+
+class TKELOCompactDiskTrack {
+ public:
+  TKELOCompactDiskTrack() = default;
+  TKELOCompactDiskTrack(std::u16string AArtist, std::u16string ATitle)
+      : FArtist(std::move(AArtist)), FTitle(std::move(ATitle)) {}
+  TKELOCompactDiskTrack(const TKELOCompactDiskTrack&) = delete;
+  TKELOCompactDiskTrack& operator=(const TKELOCompactDiskTrack&) = delete;
+
+  const std::u16string& Artist() const noexcept { return FArtist; }
+  void SetArtist(std::u16string AValue) noexcept { FArtist = std::move(AValue); }
+  const std::u16string& Title() const noexcept { return FTitle; }
+  void SetTitle(std::u16string AValue) noexcept { FTitle = std::move(AValue); }
+
+ private:
+  std::u16string FArtist;
+  std::u16string FTitle;
+};
+
+// The disc's tracks in disc order: position i is track index i. The list owns its tracks; a
+// track that leaves it (removal, clearing, the list's end) is destroyed.
+class TKELOCompactDiskTracks {
+ public:
+  TKELOCompactDiskTracks() = default;
+  TKELOCompactDiskTracks(const TKELOCompactDiskTracks&) = delete;
+  TKELOCompactDiskTracks& operator=(const TKELOCompactDiskTracks&) = delete;
+
+  // Appends a new track and returns it; the list keeps ownership.
+  TKELOCompactDiskTrack& Add(std::u16string AArtist, std::u16string ATitle);
+
+  int32_t Count() const noexcept { return static_cast<int32_t>(FItems.size()); }
+  // Raises EKELOError for a position outside 0 .. Count - 1.
+  TKELOCompactDiskTrack& Items(int32_t AIndex);
+  const TKELOCompactDiskTrack& Items(int32_t AIndex) const;
+  // Raises EKELOError when the list is empty.
+  TKELOCompactDiskTrack& First();
+  const TKELOCompactDiskTrack& First() const;
+
+  // Destroys the track at AIndex (EKELOError outside 0 .. Count - 1); later tracks move up.
+  void Delete(int32_t AIndex);
+  void Clear() noexcept { FItems.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TKELOCompactDiskTrack>> FItems;
+};
+
+// One disc; its owner holds it in a std::unique_ptr. The track list lives exactly as long as
+// the disc and is never replaced.
+class TKELOCompactDisk {
+ public:
+  TKELOCompactDisk() = default;
+  TKELOCompactDisk(const TKELOCompactDisk&) = delete;
+  TKELOCompactDisk& operator=(const TKELOCompactDisk&) = delete;
+
+  const std::u16string& Album() const noexcept { return FAlbum; }
+  void SetAlbum(std::u16string AValue) noexcept { FAlbum = std::move(AValue); }
+  // The disc's artist, reported as album artist.
+  const std::u16string& Artist() const noexcept { return FArtist; }
+  void SetArtist(std::u16string AValue) noexcept { FArtist = std::move(AValue); }
+  const TKELOCompactDiskID& ID() const noexcept { return FID; }
+  void SetID(TKELOCompactDiskID AValue) noexcept { FID = std::move(AValue); }
+  const std::u16string& Genre() const noexcept { return FGenre; }
+  void SetGenre(std::u16string AValue) noexcept { FGenre = std::move(AValue); }
+  TKELOCompactDiskTracks& Tracks() noexcept { return FTracks; }
+  const TKELOCompactDiskTracks& Tracks() const noexcept { return FTracks; }
+  // The release date text (a year or a full date), reported as date.
+  const std::u16string& Year() const noexcept { return FYear; }
+  void SetYear(std::u16string AValue) noexcept { FYear = std::move(AValue); }
+
+ private:
+  std::u16string FAlbum;
+  std::u16string FArtist;
+  std::u16string FGenre;
+  TKELOCompactDiskID FID;
+  TKELOCompactDiskTracks FTracks;
+  std::u16string FYear;
+};

@@ -5,6 +5,7 @@
 #include "sdk/apiWrappers.Boundary.h"
 #include "sdk/apiWrappers.Core.h"
 // Registered objects (one include per step of RegisterObjects):
+#include "cdda/KELO.CDDA.Plugin.AudioDecoder.h"
 #include "cdda/KELO.CDDA.Plugin.Service.h"
 #include "cdda/KELO.CDDA.Plugin.UI.h"
 
@@ -56,7 +57,9 @@ HRESULT KELO_CALL TKELOCDDAPlugin::Startup(IKELOCore* Core) noexcept {
 
 void TKELOCDDAPlugin::RegisterObjects(IKELOCore* Core) {
   // Step 3: the decoder factory.
+  AddExtension<TKELOCDDADecoderExtension>(Core, IKELOServiceAudioDecoders::IID);
   // Step 4: the file format.
+  AddExtension<TKELOCDDAFileFormat>(Core, IKELOServiceFileFormats::IID);
   // Step 5: the track-info provider.
   // Step 6: the file expander.
   AddExtension<TKELOCDDAFileExpander>(Core, IKELOServiceFileManager::IID);

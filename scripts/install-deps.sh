@@ -11,7 +11,7 @@ thirdparty="${KELO_THIRDPARTY_DIR:-$here/.thirdparty}"
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev python3 file binutils
+  build-essential cmake ninja-build pkg-config dpkg-dev python3 file binutils tcl util-linux
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libpugixml-dev
   libcdio-dev libiso9660-dev libcdio-paranoia-dev libdiscid-dev libcurl4-openssl-dev
@@ -36,7 +36,7 @@ if [ "$need_i386" -eq 1 ]; then as_root dpkg --add-architecture i386; fi
 
 if [ "${#missing[@]}" -gt 0 ] || [ "$need_i386" -eq 1 ] || [ "$need_src" -eq 1 ]; then
   # Source packages need a deb-src line for the same suites as the binary ones.
-  if ! grep -rqs "deb-src\|Types:.*deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if ! grep -rqsE '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     as_root tee /etc/apt/sources.list.d/kelo-deb-src.sources >/dev/null <<'SRC'
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -65,5 +65,21 @@ fetch_source() { # name -> $thirdparty/name (unpacked Debian source tree, patche
 }
 fetch_source sqlite3
 fetch_source pugixml
+
+# The sqlite3 source package is the full tree; the Win32 build compiles the amalgamation
+# (sqlite3.c, sqlite3.h), which its makefile generates with tclsh.
+make_sqlite_amalgamation() {
+  local out="$thirdparty/sqlite3-amalgamation"
+  [ -f "$out/sqlite3.c" ] && [ -f "$out/sqlite3.h" ] && return 0
+  local work; work="$(mktemp -d)"
+  echo "generating the SQLite amalgamation"
+  (cd "$work" && "$thirdparty/sqlite3/configure" >configure.log 2>&1 && make -j"$(nproc)" sqlite3.c >make.log 2>&1) || {
+    echo "SQLite amalgamation failed; logs in $work" >&2; return 1; }
+  mkdir -p "$out.tmp"
+  cp "$work/sqlite3.c" "$work/sqlite3.h" "$out.tmp/"
+  rm -rf "$out"; mv "$out.tmp" "$out"
+  rm -rf "$work"
+}
+make_sqlite_amalgamation
 
 echo "dependencies ready (third-party sources in $thirdparty)"

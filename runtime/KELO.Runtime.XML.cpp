@@ -1,0 +1,113 @@
+#include "runtime/KELO.Runtime.XML.h"
+
+#include <pugixml.hpp>
+
+#include "runtime/KELO.Runtime.Text.h"
+
+namespace {
+
+// The part of a qualified name after its prefix.
+std::string_view LocalName(const char* AName) {
+  const std::string_view Name(AName ? AName : "");
+  const size_t Colon = Name.rfind(':');
+  return Colon == std::string_view::npos ? Name : Name.substr(Colon + 1);
+}
+
+bool IsNamespaceDeclaration(const char* AName) {
+  const std::string_view Name(AName ? AName : "");
+  return Name == "xmlns" || Name.substr(0, 6) == "xmlns:";
+}
+
+pugi::xml_node FirstChildElement(pugi::xml_node AParent, std::string_view AName) {
+  for (pugi::xml_node Child = AParent.first_child(); Child; Child = Child.next_sibling())
+    if (Child.type() == pugi::node_element && LocalName(Child.name()) == AName) return Child;
+  return {};
+}
+
+bool FindFrom(pugi::xml_node AStart, TKELOXMLPath APath, pugi::xml_node& AFound) {
+  pugi::xml_node Node = AStart;
+  for (const std::string_view Name : APath) {
+    Node = FirstChildElement(Node, Name);
+    if (!Node) return false;
+  }
+  AFound = Node;
+  return static_cast<bool>(Node);
+}
+
+pugi::xml_node FindOrCreateFrom(pugi::xml_node AStart, TKELOXMLPath APath) {
+  pugi::xml_node Node = AStart;
+  for (const std::string_view Name : APath) {
+    if (!Node) return {};
+    pugi::xml_node Child = FirstChildElement(Node, Name);
+    if (!Child) Child = Node.append_child(std::string(Name).c_str());
+    Node = Child;
+  }
+  return Node;
+}
+
+}  // namespace
+
+// ---- TKELOXMLNode -----------------------------------------------------------------------------
+
+bool TKELOXMLNode::FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const {
+  pugi::xml_node Found;
+  if (!FNode || !FindFrom(pugi::xml_node(FNode), APath, Found)) return false;
+  ANode = TKELOXMLNode(Found.internal_object());
+  return true;
+}
+
+TKELOXMLNode TKELOXMLNode::FindOrCreateNode(TKELOXMLPath APath) {
+  if (!FNode) return {};
+  return TKELOXMLNode(FindOrCreateFrom(pugi::xml_node(FNode), APath).internal_object());
+}
+
+std::u16string TKELOXMLNode::Text() const {
+  if (!FNode) return {};
+  std::string Text;
+  for (pugi::xml_node Child = pugi::xml_node(FNode).first_child(); Child; Child = Child.next_sibling())
+    if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) Text += Child.value();
+  return UTF8ToText(Text);
+}
+
+std::u16string TKELOXMLNode::ChildText(std::string_view AName) const {
+  if (!FNode) return {};
+  const pugi::xml_node Child = FirstChildElement(pugi::xml_node(FNode), AName);
+  return Child ? TKELOXMLNode(Child.internal_object()).Text() : std::u16string();
+}
+
+std::u16string TKELOXMLNode::Attribute(std::string_view AName) const {
+  if (!FNode) return {};
+  for (const pugi::xml_attribute Item : pugi::xml_node(FNode).attributes())
+    if (!IsNamespaceDeclaration(Item.name()) && LocalName(Item.name()) == AName) return UTF8ToText(Item.value());
+  return {};
+}
+
+void TKELOXMLNode::ForEachChild(const std::function<void(TKELOXMLNode)>& AProc) const {
+  if (!FNode) return;
+  for (pugi::xml_node Child = pugi::xml_node(FNode).first_child(); Child; Child = Child.next_sibling())
+    if (Child.type() == pugi::node_element) AProc(TKELOXMLNode(Child.internal_object()));
+}
+
+// ---- TKELOXMLDocument -------------------------------------------------------------------------
+
+TKELOXMLDocument::TKELOXMLDocument() : FDocument(std::make_unique<pugi::xml_document>()) {}
+
+TKELOXMLDocument::~TKELOXMLDocument() = default;
+
+void TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
+  const pugi::xml_parse_result Result =
+      FDocument->load_buffer(AData.data(), AData.size(), pugi::parse_default, pugi::encoding_auto);
+  // pugixml keeps what it parsed before an error; a broken answer must yield nothing at all.
+  if (!Result) FDocument->reset();
+}
+
+bool TKELOXMLDocument::FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const {
+  pugi::xml_node Found;
+  if (!FindFrom(*FDocument, APath, Found)) return false;
+  ANode = TKELOXMLNode(Found.internal_object());
+  return true;
+}
+
+TKELOXMLNode TKELOXMLDocument::FindOrCreateNode(TKELOXMLPath APath) {
+  return TKELOXMLNode(FindOrCreateFrom(*FDocument, APath).internal_object());
+}

@@ -1,0 +1,66 @@
+// An XML document over pugixml, read by paths of element names.
+//
+// Element names are matched by local name: "release" finds <release> and <mb:release> alike,
+// so an answer's namespace declaration plays no part. Texts come out as UTF-16.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+}  // namespace pugi
+
+using TKELOXMLPath = std::initializer_list<std::string_view>;
+
+// A node of a document; valid while the document lives. An empty node answers empty texts and
+// finds nothing.
+class TKELOXMLNode {
+ public:
+  TKELOXMLNode() noexcept = default;
+  explicit TKELOXMLNode(pugi::xml_node_struct* ANode) noexcept : FNode(ANode) {}
+
+  bool Empty() const noexcept { return FNode == nullptr; }
+
+  // Follows APath downwards from this node, taking at each level the first child element of
+  // that name. True with ANode set when the whole path exists; nothing is changed.
+  bool FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const;
+  // The same, appending the elements that are missing, so a node (possibly empty) results.
+  TKELOXMLNode FindOrCreateNode(TKELOXMLPath APath);
+
+  // The node's own text: its direct text and CDATA children, in order.
+  std::u16string Text() const;
+  // The text of the first child element of that name; empty when there is none.
+  std::u16string ChildText(std::string_view AName) const;
+  // The value of the attribute of that (local) name; empty when there is none.
+  std::u16string Attribute(std::string_view AName) const;
+  // Calls AProc for each direct child element, in document order.
+  void ForEachChild(const std::function<void(TKELOXMLNode)>& AProc) const;
+
+ private:
+  pugi::xml_node_struct* FNode = nullptr;
+};
+
+class TKELOXMLDocument {
+ public:
+  TKELOXMLDocument();
+  TKELOXMLDocument(const TKELOXMLDocument&) = delete;
+  TKELOXMLDocument& operator=(const TKELOXMLDocument&) = delete;
+  ~TKELOXMLDocument();
+
+  // Replaces the content with the document in AData. The encoding is found as XML prescribes
+  // (byte-order mark or declaration, else UTF-8). Data that is not well-formed leaves the
+  // document empty, so that nothing is found in it; it never raises for bad data.
+  void LoadFromBytes(std::string_view AData);
+
+  // Paths start at the document's root element: the first name is the root's.
+  bool FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const;
+  TKELOXMLNode FindOrCreateNode(TKELOXMLPath APath);
+
+ private:
+  std::unique_ptr<pugi::xml_document> FDocument;
+};

@@ -1,0 +1,53 @@
+// The CD-Text reader: reads a disc's CD-Text through BASSCD once, builds a disc from it and
+// keeps that disc, keyed by the disc's CDDB identifier, for the reader's whole life.
+//
+// CD-Text comes as BASSCD's tag list (entries "TAG<number>=value", each ended by a NUL, the list
+// by an empty entry; values in the ANSI code page) or, when that yields no track, as a CUE sheet
+// in UTF-8 up to the first NUL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "cdda/KELO.CDDA.Classes.h"
+
+class TKELOCDTextProvider {
+ public:
+  // Track numbers above this change nothing: an Audio CD holds at most 99 tracks.
+  static constexpr int32_t MaxTrackNumber = 99;
+
+  TKELOCDTextProvider() = default;
+  TKELOCDTextProvider(const TKELOCDTextProvider&) = delete;
+  TKELOCDTextProvider& operator=(const TKELOCDTextProvider&) = delete;
+
+  // The tags of track TrackNumber (0-based) of the disc CDDB in drive DiskNumber. The drive is
+  // read only when the disc is not cached yet; a disc without CD-Text is remembered as such.
+  // False, Info all empty, when the CD-Text has no such track. An error while reading or parsing
+  // passes on and nothing is stored, so the next request reads the drive again.
+  bool GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber, int32_t TrackNumber,
+                    TKELOCompactDiskTrackSummary& Info);
+
+  // Fills DiskInfo from raw CD-Text (the tag list, else the CUE sheet). True when one of the two
+  // forms yielded a track. CDText must end with two NUL bytes, as BASSCD delivers it.
+  static bool Load(TKELOCompactDisk& DiskInfo, const char* CDText);
+  // The same with the CD-Text of drive DiskNumber; takes no lock and touches no cache.
+  static bool Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber);
+
+ private:
+  struct TEntry {
+    std::string_view Name;
+    int64_t Number = 0;  // 0 for the disc; beyond MaxTrackNumber when the digits say so
+    std::string_view Value;
+  };
+  static TEntry ParseEntry(std::string_view Entry);
+  static bool LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo);
+  static bool LoadCueSheet(const char* Data, TKELOCompactDisk& DiskInfo);
+
+  // A disc, or none for a disc whose drive gave no CD-Text.
+  std::unordered_map<std::u16string, std::unique_ptr<TKELOCompactDisk>> FCache;
+  std::mutex FCacheLock;
+};

@@ -1,0 +1,138 @@
+#include "cdda/KELO.CDDA.DiskInfo.LocalDB.h"
+
+#include <memory>
+
+#include "runtime/KELO.Runtime.Text.h"
+
+namespace {
+
+std::u16string Quoted(const std::u16string& Text) { return TKELOSQLiteDatabase::QuotedStr(Text); }
+
+}  // namespace
+
+// ---- TKELOLocalCDDBQueryBuilder ---------------------------------------------------------------
+
+std::u16string TKELOLocalCDDBQueryBuilder::CreateDisksTable() {
+  return u"CREATE TABLE IF NOT EXISTS DISCS (ID INTEGER PRIMARY KEY, sCDDB TEXT, sALBUMARTIST TEXT, sALBUM TEXT, "
+         u"sYEAR TEXT, sGenre TEXT);";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::CreateTracksTable() {
+  return u"CREATE TABLE IF NOT EXISTS TRACKS (DISKID INTEGER, sTRACK INTEGER, sARTIST TEXT, sTITLE TEXT);";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::CreateUnknownsTable() {
+  return u"CREATE TABLE IF NOT EXISTS UNKNOWNS (ID INTEGER PRIMARY KEY, sCDDB TEXT);";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::CreateDisksIndex() {
+  return u"CREATE INDEX IF NOT EXISTS IDX_DISCS_CDDB ON DISCS (sCDDB);";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::CreateTracksIndex() {
+  return u"CREATE INDEX IF NOT EXISTS IDX_TRACKS_DISKID_TRACK ON TRACKS (DISKID, sTRACK);";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::CreateUnknownsIndex() {
+  return u"CREATE INDEX IF NOT EXISTS IDX_UNKNOWNS_CDDB ON UNKNOWNS (sCDDB);";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::DeleteDisks() { return u"DELETE FROM DISCS WHERE 1;"; }
+
+std::u16string TKELOLocalCDDBQueryBuilder::DeleteTracks() { return u"DELETE FROM TRACKS WHERE 1;"; }
+
+std::u16string TKELOLocalCDDBQueryBuilder::DeleteUnknowns() { return u"DELETE FROM UNKNOWNS WHERE 1;"; }
+
+std::u16string TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(const TKELOCompactDiskID& ID) {
+  return u"SELECT ID FROM DISCS WHERE (sCDDB = " + Quoted(ID.CDDB) + u") LIMIT 1;";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber) {
+  return u"SELECT * FROM DISCS d, TRACKS t WHERE (d.sCDDB = " + Quoted(ID.CDDB) +
+         u") AND (t.DISKID = d.ID) AND (t.sTRACK = " + IntToText(ATrackNumber) + u") LIMIT 1;";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::GetUnknownCount(const TKELOCompactDiskID& ID) {
+  return u"SELECT COUNT(*) FROM UNKNOWNS WHERE (sCDDB = " + Quoted(ID.CDDB) + u");";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::InsertDisk(const TKELOCompactDiskID& ID, const std::u16string& AArtist,
+                                                      const std::u16string& AAlbum, const std::u16string& AYear,
+                                                      const std::u16string& AGenre) {
+  return u"INSERT INTO DISCS VALUES(NULL, " + Quoted(ID.CDDB) + u", " + Quoted(AArtist) + u", " + Quoted(AAlbum) +
+         u", " + Quoted(AYear) + u", " + Quoted(AGenre) + u");";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::InsertTrack(int32_t DiskID, int32_t TrackNumber,
+                                                       const std::u16string& AArtist, const std::u16string& ATitle) {
+  return u"INSERT INTO TRACKS VALUES(" + IntToText(DiskID) + u", " + IntToText(TrackNumber) + u", " +
+         Quoted(AArtist) + u", " + Quoted(ATitle) + u");";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(const TKELOCompactDiskID& ID) {
+  return u"INSERT INTO UNKNOWNS VALUES (NULL, " + Quoted(ID.CDDB) + u");";
+}
+
+// ---- TKELOLocalCDDB ---------------------------------------------------------------------------
+
+void TKELOLocalCDDB::CreateTables() {
+  const std::lock_guard<std::mutex> Lock(FLock);
+  Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable());
+  Execute(TKELOLocalCDDBQueryBuilder::CreateTracksTable());
+  Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsTable());
+  Execute(TKELOLocalCDDBQueryBuilder::CreateDisksIndex());
+  Execute(TKELOLocalCDDBQueryBuilder::CreateTracksIndex());
+  Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsIndex());
+}
+
+bool TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber,
+                                  TKELOCompactDiskTrackSummary& Info) {
+  Info = TKELOCompactDiskTrackSummary();
+  const std::lock_guard<std::mutex> Lock(FLock);
+  std::unique_ptr<TKELOSQLiteTable> Table;
+  if (!Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(ID, ATrackNumber), Table)) return false;
+  // Read into a record of its own, so a failing read leaves Info empty.
+  TKELOCompactDiskTrackSummary Found;
+  Found.Date = Table->FieldAsText("sYEAR");
+  Found.Album = Table->FieldAsText("sALBUM");
+  Found.Genre = Table->FieldAsText("sGENRE");
+  Found.Title = Table->FieldAsText("sTITLE");
+  Found.Artist = Table->FieldAsText("sARTIST");
+  Found.AlbumArtist = Table->FieldAsText("sALBUMARTIST");
+  if (Found.Artist.empty()) Found.Artist = Found.AlbumArtist;
+  Info = std::move(Found);
+  return true;
+}
+
+bool TKELOLocalCDDB::IsUnknownDisk(const TKELOCompactDiskID& ID) {
+  const std::lock_guard<std::mutex> Lock(FLock);
+  return ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetUnknownCount(ID)) > 0;
+}
+
+void TKELOLocalCDDB::AddUnknownDisk(const TKELOCompactDiskID& ID) {
+  const std::lock_guard<std::mutex> Lock(FLock);
+  InsertUnknownDisk(ID);
+}
+
+void TKELOLocalCDDB::InsertUnknownDisk(const TKELOCompactDiskID& ID) {
+  Execute(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(ID));
+}
+
+void TKELOLocalCDDB::Add(const TKELOCompactDisk& Disk) {
+  const std::lock_guard<std::mutex> Lock(FLock);
+  if (Disk.Tracks().Count() == 0) {
+    InsertUnknownDisk(Disk.ID());
+    return;
+  }
+  // The disc row is committed on its own; the tracks go to the first row stored under this
+  // identifier (the lowest ID), which is the new one unless the disc was stored before.
+  Execute(TKELOLocalCDDBQueryBuilder::InsertDisk(Disk.ID(), Disk.Artist(), Disk.Album(), Disk.Year(), Disk.Genre()));
+  const int32_t DiskID =
+      static_cast<int32_t>(static_cast<uint32_t>(ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(Disk.ID()))));
+  Transaction([this, &Disk, DiskID] {
+    const TKELOCompactDiskTracks& Tracks = Disk.Tracks();
+    for (int32_t Index = 0; Index < Tracks.Count(); ++Index)
+      Execute(TKELOLocalCDDBQueryBuilder::InsertTrack(DiskID, Index, Tracks.Items(Index).Artist(),
+                                                      Tracks.Items(Index).Title()));
+  });
+}

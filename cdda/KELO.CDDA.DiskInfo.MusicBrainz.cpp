@@ -1,0 +1,137 @@
+#include "cdda/KELO.CDDA.DiskInfo.MusicBrainz.h"
+
+#include <algorithm>
+
+#include "runtime/KELO.Runtime.Text.h"
+#include "sdk/apiWrappers.Core.h"
+
+namespace {
+
+constexpr std::u16string_view DiscPath = u"/ws/2/discid/";
+constexpr std::u16string_view ReleasePath = u"/ws/2/release/";
+constexpr std::u16string_view ReleaseQuery = u"?fmt=xml&inc=recordings+labels+artists";
+
+// An Audio CD holds at most 99 tracks; a longer list names nothing the player can ask for.
+constexpr int32_t MaxTracks = 99;
+
+bool IsUnreserved(unsigned char Byte) {
+  return (Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') || (Byte >= '0' && Byte <= '9') ||
+         Byte == '-' || Byte == '.' || Byte == '_' || Byte == '~';
+}
+
+// The position of the medium of the disc answer's first release that lists ADiscID; 0 when the
+// answer does not say.
+int32_t MediumPositionOf(const TKELOXMLNode& ARelease, const std::u16string& ADiscID) {
+  TKELOXMLNode Media;
+  if (!ARelease.FindNode({"medium-list"}, Media)) return 0;
+  int32_t Position = 0;
+  Media.ForEachChild([&](TKELOXMLNode Medium) {
+    TKELOXMLNode Discs;
+    if (Position > 0 || !Medium.FindNode({"disc-list"}, Discs)) return;
+    Discs.ForEachChild([&](TKELOXMLNode Disc) {
+      if (Position == 0 && Disc.Attribute("id") == ADiscID)
+        Position = std::max(0, StrToIntDef(Medium.ChildText("position"), 0));
+    });
+  });
+  return Position;
+}
+
+// The track list of the medium at APosition, or of the first medium when APosition is 0.
+bool FindTrackList(const TKELOXMLNode& ARelease, int32_t APosition, TKELOXMLNode& ATrackList) {
+  if (APosition <= 0) return ARelease.FindNode({"medium-list", "medium", "track-list"}, ATrackList);
+  TKELOXMLNode Media;
+  if (!ARelease.FindNode({"medium-list"}, Media)) return false;
+  bool Found = false;
+  Media.ForEachChild([&](TKELOXMLNode Medium) {
+    if (!Found && StrToIntDef(Medium.ChildText("position"), 0) == APosition)
+      Found = Medium.FindNode({"track-list"}, ATrackList);
+  });
+  return Found;
+}
+
+}  // namespace
+
+// ---- TKELOMusicBrainzAnswerHandler ------------------------------------------------------------
+
+void KELO_CALL TKELOMusicBrainzAnswerHandler::OnAccept(IKELOString*, int64_t, KELOBool*) noexcept {}
+
+void KELO_CALL TKELOMusicBrainzAnswerHandler::OnComplete(IKELOErrorInfo* ErrorInfo, KELOBool) noexcept {
+  FErrorInfo = TKELOPtr<IKELOErrorInfo>(ErrorInfo);
+}
+
+void KELO_CALL TKELOMusicBrainzAnswerHandler::OnProgress(int64_t, int64_t) noexcept {}
+
+// ---- TKELOMusicBrainzDB -----------------------------------------------------------------------
+
+std::u16string TKELOMusicBrainzDB::PercentEncode(std::u16string_view AText) {
+  static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+  std::u16string Result;
+  for (const char Character : TextToUTF8(AText)) {
+    const auto Byte = static_cast<unsigned char>(Character);
+    if (IsUnreserved(Byte)) {
+      Result += static_cast<char16_t>(Byte);
+    } else {
+      Result += u'%';
+      Result += Hex[Byte >> 4];
+      Result += Hex[Byte & 0x0F];
+    }
+  }
+  return Result;
+}
+
+bool TKELOMusicBrainzDB::Request(const std::u16string& AURL, std::unique_ptr<TKELOXMLDocument>& ADocument) {
+  const TKELOPtr<IKELOServiceHTTPClient> Client = FindHostService<IKELOServiceHTTPClient>();
+  if (!Client) return false;
+  const TKELOPtr<IKELOMemoryStream> Stream = CreateHostObject<IKELOMemoryStream>();
+  const TKELOPtr<TKELOMusicBrainzAnswerHandler> Handler = Make<TKELOMusicBrainzAnswerHandler>();
+  const TKELOPtr<IKELOString> URL = NewHostString(AURL);
+
+  void* TaskID = nullptr;
+  const HRESULT Result = Client->Download(URL.Get(), KELO_HTTP_FLAG_SYNCHRONOUS, Stream.Get(),
+                                          static_cast<IKELOHTTPClientEvents*>(Handler.Get()), nullptr, &TaskID);
+  if (::Failed(Result) || Handler->Failed()) return false;
+
+  // The low 32 bits of the size, as the answer is held in memory; a size below 0 means nothing.
+  const int64_t Size = Stream->GetSize();
+  const auto* Data = static_cast<const char*>(Stream->GetData());
+  std::string Answer;
+  if (Size > 0 && Data) Answer.assign(Data, static_cast<uint32_t>(Size));
+
+  ADocument = std::make_unique<TKELOXMLDocument>();
+  ADocument->LoadFromBytes(Answer);
+  return true;
+}
+
+bool TKELOMusicBrainzDB::FetchDiskInfo(TKELOCompactDisk& ADisk) {
+  std::unique_ptr<TKELOXMLDocument> Document;
+  const std::u16string DiscID = ADisk.ID().MusicBrainz;
+  const bool Result =
+      Request(std::u16string(BaseAddress) + std::u16string(DiscPath) + PercentEncode(DiscID), Document);
+  TKELOXMLNode Release;
+  if (Result && Document->FindNode({"metadata", "disc", "release-list", "release"}, Release))
+    FetchReleaseInfo(Release.Attribute("id"), ADisk, MediumPositionOf(Release, DiscID));
+  return Result;
+}
+
+bool TKELOMusicBrainzDB::FetchReleaseInfo(const std::u16string& AReleaseID, TKELOCompactDisk& ADisk,
+                                          int32_t AMediumPosition) {
+  std::unique_ptr<TKELOXMLDocument> Document;
+  const bool Result = Request(std::u16string(BaseAddress) + std::u16string(ReleasePath) +
+                                  PercentEncode(AReleaseID) + std::u16string(ReleaseQuery),
+                              Document);
+  TKELOXMLNode Release;
+  if (!Result || !Document->FindNode({"metadata", "release"}, Release)) return Result;
+
+  ADisk.SetArtist(Release.FindOrCreateNode({"artist-credit", "name-credit", "artist", "name"}).Text());
+  ADisk.SetAlbum(Release.ChildText("title"));
+  ADisk.SetYear(Release.ChildText("date"));
+
+  TKELOXMLNode TrackList;
+  if (FindTrackList(Release, AMediumPosition, TrackList)) {
+    TKELOCompactDiskTracks& Tracks = ADisk.Tracks();
+    TrackList.ForEachChild([&ADisk, &Tracks](TKELOXMLNode Track) {
+      if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist(), Track.FindOrCreateNode({"recording", "title"}).Text());
+    });
+  }
+  return Result;
+}

@@ -1,0 +1,96 @@
+#include "cdda/KELO.CDDA.Plugin.FileInfoProvider.h"
+
+#include "bass/KELO.CDDA.BassCD.h"
+#include "cdda/KELO.CDDA.Helpers.h"
+#include "runtime/KELO.Runtime.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
+#include "sdk/apiWrappers.Core.h"
+
+namespace {
+
+// 16-bit stereo at 44100 Hz.
+constexpr double BytesPerSecond = 176400.0;
+constexpr int32_t BitRate = 1411;  // kbit/s: 176400 * 8 / 1000, rounded
+constexpr int32_t Channels = 2;
+constexpr int32_t SampleRate = 44100;
+
+void WriteText(IKELOFileInfo* Info, int32_t PropertyID, std::u16string_view Text) {
+  const TKELOPtr<IKELOString> Value = NewHostString(Text);
+  Info->SetValueAsObject(PropertyID, Value.Get());
+}
+
+std::u16string UnknownTitle(int32_t ATrackNumber) { return u"AudioTrack " + IntToText(ATrackNumber + 1); }
+
+}  // namespace
+
+TKELOCDDAFileInfoProvider::TKELOCDDAFileInfoProvider() {
+  FCDTextProvider = std::make_unique<TKELOCDTextProvider>();
+  FLocalDB = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(GetProfileFolder() + std::u16string(DatabaseFileName));
+  FMusicBrainz = std::make_unique<TKELOMusicBrainzDB>();
+}
+
+TKELOCDDAFileInfoProvider::~TKELOCDDAFileInfoProvider() {
+  FCDTextProvider.reset();
+  FMusicBrainz.reset();
+  FLocalDB.reset();
+}
+
+HRESULT KELO_CALL TKELOCDDAFileInfoProvider::GetFileInfo(IKELOString* FileURI, IKELOFileInfo* Info) noexcept {
+  return KELOGuard([&] { return WriteFileInfo(FileURI, Info); });
+}
+
+HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFileInfo* Info) {
+  if (!Info) return E_POINTER;
+  int32_t DiskNumber = 0, TrackNumber = 0;
+  if (!TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileURI), DiskNumber, TrackNumber)) return E_FAIL;
+  const auto Length = static_cast<int32_t>(
+      BASS_CD_GetTrackLength(static_cast<uint32_t>(DiskNumber), static_cast<uint32_t>(TrackNumber)));
+  if (Length <= 0) return E_FAIL;
+
+  WriteText(Info, KELOFileInfoProperty::TrackNumber, IntToText(TrackNumber + 1));
+  Info->SetValueAsObject(KELOFileInfoProperty::FileName, FileURI);
+  Info->SetValueAsInt32(KELOFileInfoProperty::BitRate, BitRate);
+  Info->SetValueAsInt32(KELOFileInfoProperty::Channels, Channels);
+  Info->SetValueAsInt32(KELOFileInfoProperty::SampleRate, SampleRate);
+  Info->SetValueAsInt64(KELOFileInfoProperty::FileSize, Length);
+  Info->SetValueAsFloat(KELOFileInfoProperty::Duration, Length / BytesPerSecond);
+
+  TKELOCompactDiskTrackSummary Summary;
+  if (QueryTrackInfo(DiskNumber, TrackNumber, Summary)) {
+    if (Summary.Title.empty()) Summary.Title = UnknownTitle(TrackNumber);
+    WriteText(Info, KELOFileInfoProperty::Album, Summary.Album);
+    WriteText(Info, KELOFileInfoProperty::AlbumArtist, Summary.AlbumArtist);
+    WriteText(Info, KELOFileInfoProperty::Artist, Summary.Artist);
+    WriteText(Info, KELOFileInfoProperty::Date, Summary.Date);
+    WriteText(Info, KELOFileInfoProperty::Genre, Summary.Genre);
+    WriteText(Info, KELOFileInfoProperty::Title, Summary.Title);
+  } else {
+    WriteText(Info, KELOFileInfoProperty::Title, UnknownTitle(TrackNumber));
+  }
+  return S_OK;
+}
+
+bool TKELOCDDAFileInfoProvider::QueryTrackInfo(int32_t ADiskNumber, int32_t ATrackNumber,
+                                               TKELOCompactDiskTrackSummary& Info) {
+  Info = TKELOCompactDiskTrackSummary();
+  const TKELOCompactDiskID ID = TKELOCDDAHelper::GetID(ADiskNumber);
+  if (FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber, Info)) return true;
+  if (FLocalDB->GetTrackInfo(ID, ATrackNumber, Info)) return true;
+  // An online answer reaches the player only through the local cache.
+  return DownloadDiskInfo(ID) && FLocalDB->GetTrackInfo(ID, ATrackNumber, Info);
+}
+
+bool TKELOCDDAFileInfoProvider::DownloadDiskInfo(const TKELOCompactDiskID& ID) {
+  if (FLocalDB->IsUnknownDisk(ID)) return false;
+  if (FNoInternetConnection.load(std::memory_order_relaxed)) return false;
+  if (ID.MusicBrainz.empty()) return false;
+
+  TKELOCompactDisk Disk;
+  Disk.SetID(ID);
+  if (!FMusicBrainz->FetchDiskInfo(Disk)) {
+    FNoInternetConnection.store(true, std::memory_order_relaxed);
+    return false;
+  }
+  FLocalDB->Add(Disk);
+  return Disk.Tracks().Count() > 0;
+}

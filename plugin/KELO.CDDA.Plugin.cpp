@@ -6,6 +6,7 @@
 #include "sdk/apiWrappers.Core.h"
 // Registered objects (one include per step of RegisterObjects):
 #include "cdda/KELO.CDDA.Plugin.AudioDecoder.h"
+#include "cdda/KELO.CDDA.Plugin.FileInfoProvider.h"
 #include "cdda/KELO.CDDA.Plugin.Service.h"
 #include "cdda/KELO.CDDA.Plugin.UI.h"
 
@@ -61,6 +62,7 @@ void TKELOCDDAPlugin::RegisterObjects(IKELOCore* Core) {
   // Step 4: the file format.
   AddExtension<TKELOCDDAFileFormat>(Core, IKELOServiceFileFormats::IID);
   // Step 5: the track-info provider.
+  AddExtension<TKELOCDDAFileInfoProvider>(Core, IKELOServiceFileInfo::IID);
   // Step 6: the file expander.
   AddExtension<TKELOCDDAFileExpander>(Core, IKELOServiceFileManager::IID);
   // Step 7: the CD audio service.

@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cmath>
 #include <cstddef>
 #else
 #include <charconv>
@@ -41,7 +42,8 @@ static_assert(VT_EMPTY == KELO_VT_EMPTY && VT_I4 == KELO_VT_I4 && VT_R8 == KELO_
               VT_I8 == KELO_VT_I8);
 
 VARIANT* System(TKELOVariant& Variant) { return reinterpret_cast<VARIANT*>(&Variant); }
-const VARIANT* System(const TKELOVariant& Variant) { return reinterpret_cast<const VARIANT*>(&Variant); }
+// The system reads a source variant without writing it, though its declarations take it non-const.
+VARIANT* SystemSource(const TKELOVariant& Variant) { return System(const_cast<TKELOVariant&>(Variant)); }
 
 // A converted copy, cleared when it goes out of scope.
 class TConverted {
@@ -50,7 +52,7 @@ class TConverted {
     RequireValue(Source, TargetName);
     ::VariantInit(&FValue);
     // Invariant form: a number's text must not depend on the user's regional settings.
-    if (FAILED(::VariantChangeTypeEx(&FValue, System(Source), LOCALE_INVARIANT, 0, TargetType)))
+    if (FAILED(::VariantChangeTypeEx(&FValue, SystemSource(Source), LOCALE_INVARIANT, 0, TargetType)))
       RaiseConversionError(Source, TargetName);
   }
   TConverted(const TConverted&) = delete;
@@ -167,8 +169,9 @@ int64_t ConvertToInt64(const TKELOVariant& Variant, const char* TargetName) {
   }
 }
 
-// Fifteen significant digits, as the system writes a double; exponent as "E+20".
+// Fifteen significant digits, as the system writes a double; exponent as "E+20"; no "-0".
 std::u16string DoubleToText(double Value) {
+  if (Value == 0) return u"0";
   char Buffer[64];
   const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::general, 15);
   for (char* Character = Buffer; Character != Result.ptr; ++Character)
@@ -189,7 +192,7 @@ void VariantClear(TKELOVariant& Variant) noexcept { ::VariantClear(System(Varian
 void VariantCopy(TKELOVariant& Target, const TKELOVariant& Source) {
   TKELOVariant Copy;
   VariantInit(Copy);
-  if (FAILED(::VariantCopy(System(Copy), System(Source)))) throw EKELOError("Cannot copy a variant");
+  if (FAILED(::VariantCopy(System(Copy), SystemSource(Source)))) throw EKELOError("Cannot copy a variant");
   VariantClear(Target);
   Target = Copy;
 }
@@ -198,11 +201,20 @@ double VariantToDouble(const TKELOVariant& Variant) {
   return TConverted(Variant, VT_R8, "Double").Value().dblVal;
 }
 
+namespace {
+// The system turns NaN into some integer instead of failing.
+void RequireNumber(const TKELOVariant& Variant, const char* TargetName) {
+  if (Variant.VarType == KELO_VT_R8 && std::isnan(Variant.AsDouble)) RaiseConversionError(Variant, TargetName);
+}
+}  // namespace
+
 int32_t VariantToInt32(const TKELOVariant& Variant) {
+  RequireNumber(Variant, "Int32");
   return TConverted(Variant, VT_I4, "Int32").Value().lVal;
 }
 
 int64_t VariantToInt64(const TKELOVariant& Variant) {
+  RequireNumber(Variant, "Int64");
   return TConverted(Variant, VT_I8, "Int64").Value().llVal;
 }
 

@@ -88,7 +88,8 @@ class TPlayerFaults {
   struct TKey {
     TPlayerCallSite Site;
     std::optional<TGUID> IID;
-    friend bool operator<(const TKey& A, const TKey& B) noexcept;
+    friend bool operator<(const TKey& A, const TKey& B) noexcept { return Less(A, B); }
+    static bool Less(const TKey& A, const TKey& B) noexcept;
   };
   struct TSwitch {
     bool Always = false;
@@ -96,6 +97,7 @@ class TPlayerFaults {
   };
 
   bool SwitchFires(const TKey& Key, uint64_t KeyCount) const;
+  HRESULT CodeOf(TPlayerCallSite Site) const;  // FLock held
 
   mutable std::mutex FLock;
   std::map<TKey, uint64_t> FCounts;  // keys with and without IID

@@ -16,7 +16,7 @@
 struct TPlayerHTTPRequest {
   std::u16string URL;
   uint32_t Flags;
-  HRESULT Result;  // what Download answered
+  HRESULT Result;  // what Download answered (E_PENDING while it runs)
 };
 
 class TPlayerHTTPClient : public TKELOImplements<TInterfacedObjectEx, IKELOServiceHTTPClient> {
@@ -44,7 +44,7 @@ class TPlayerHTTPClient : public TKELOImplements<TInterfacedObjectEx, IKELOServi
  private:
   std::shared_ptr<IPlayerHTTPTransport> Transport() const;
   HRESULT Transfer(const std::u16string& URL, IKELOStream* AnswerData, IKELOHTTPClientEvents* EventsHandler);
-  void Record(const std::u16string& URL, uint32_t Flags, HRESULT Result);
+  size_t Record(const std::u16string& URL, uint32_t Flags);  // its index in FRequests
 
   std::shared_ptr<TPlayerFaults> FFaults;
   std::shared_ptr<TPlayerCannedHTTP> FCanned;

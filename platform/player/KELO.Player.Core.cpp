@@ -1,0 +1,247 @@
+#include "platform/player/KELO.Player.Core.h"
+
+#include <atomic>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <process.h>
+#define KELO_GETPID _getpid
+#else
+#include <unistd.h>
+#define KELO_GETPID getpid
+#endif
+
+namespace {
+
+// A new, empty folder under the system's temporary folder; empty path when none can be made.
+std::filesystem::path MakeProfileFolder() {
+  static std::atomic<uint32_t> Serial{0};
+  std::error_code Error;
+  const auto Base = std::filesystem::temp_directory_path(Error);
+  if (Error) return {};
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    auto Folder = Base / ("kelo-player-" + std::to_string(KELO_GETPID()) + "-" + std::to_string(Serial.fetch_add(1)));
+    if (std::filesystem::create_directory(Folder, Error)) return Folder;
+  }
+  return {};
+}
+
+// The folder's text with a separator at the end, as the player reports its profile folder.
+std::u16string FolderText(const std::filesystem::path& Folder) {
+  if (Folder.empty()) return {};
+  std::u16string Text = Folder.u16string();
+  const char16_t Separator = static_cast<char16_t>(std::filesystem::path::preferred_separator);
+  if (Text.empty() || Text.back() != Separator) Text += Separator;
+  return Text;
+}
+
+}  // namespace
+
+TPlayerCore::TPlayerCore()
+    : FFaults(std::make_shared<TPlayerFaults>()),
+      FHTTPClient(Make<TPlayerHTTPClient>(FFaults)),
+      FMenuManager(Make<TPlayerMenuManager>(FFaults)),
+      FPlaylistManager(Make<TPlayerPlaylistManager>(FFaults)),
+      FPlayer(Make<TPlayerPlayerService>(FFaults)),
+      FOwnedFolder(MakeProfileFolder()) {
+  FProfileFolder = FolderText(FOwnedFolder);
+}
+
+TPlayerCore::~TPlayerCore() {
+  ReleaseAll();
+  if (!FOwnedFolder.empty()) {
+    std::error_code Ignored;
+    std::filesystem::remove_all(FOwnedFolder, Ignored);
+  }
+}
+
+TKELOPtr<TPlayerCore> TPlayerCore::Create() { return Make<TPlayerCore>(); }
+
+void TPlayerCore::SetProfileFolder(std::u16string AFolder) {
+  std::filesystem::path Owned;
+  {
+    std::lock_guard Guard(FLock);
+    FProfileFolder = std::move(AFolder);
+    Owned.swap(FOwnedFolder);
+  }
+  if (!Owned.empty()) {
+    std::error_code Ignored;
+    std::filesystem::remove_all(Owned, Ignored);
+  }
+}
+
+std::u16string TPlayerCore::ProfileFolder() const {
+  std::lock_guard Guard(FLock);
+  return FProfileFolder;
+}
+
+void TPlayerCore::SetProfileAnswer(TPlayerProfileAnswer AAnswer) {
+  std::lock_guard Guard(FLock);
+  FProfileAnswer = AAnswer;
+}
+
+void TPlayerCore::SetServiceOffered(const TGUID& ServiceIID, bool Offered) {
+  std::lock_guard Guard(FLock);
+  if (ServiceIID == IKELOServiceHTTPClient::IID) FOfferHTTP = Offered;
+  if (ServiceIID == IKELOServiceMenuManager::IID) FOfferMenu = Offered;
+  if (ServiceIID == IKELOServicePlaylistManager::IID) FOfferPlaylists = Offered;
+  if (ServiceIID == IKELOServicePlayer::IID) FOfferPlayer = Offered;
+}
+
+std::vector<TPlayerRegistration> TPlayerCore::Registrations() const {
+  std::lock_guard Guard(FLock);
+  return FRegistrations;
+}
+
+std::vector<TKELOPtr<IUnknown>> TPlayerCore::Extensions(const TGUID& ServiceIID) const {
+  std::vector<TKELOPtr<IUnknown>> Result;
+  std::lock_guard Guard(FLock);
+  for (const auto& R : FRegistrations)
+    if (!R.IsService && R.Object && R.ServiceIID == ServiceIID) Result.push_back(R.Object);
+  return Result;
+}
+
+std::vector<TKELOPtr<IUnknown>> TPlayerCore::Services() const {
+  std::vector<TKELOPtr<IUnknown>> Result;
+  std::lock_guard Guard(FLock);
+  for (const auto& R : FRegistrations)
+    if (R.IsService && R.Object) Result.push_back(R.Object);
+  return Result;
+}
+
+TKELOPtr<TPlayerString> TPlayerCore::NewString(std::u16string Text) { return Make<TPlayerString>(FFaults, std::move(Text)); }
+TKELOPtr<TPlayerObjectList> TPlayerCore::NewObjectList() { return Make<TPlayerObjectList>(FFaults); }
+TKELOPtr<TPlayerMemoryStream> TPlayerCore::NewMemoryStream() { return Make<TPlayerMemoryStream>(FFaults); }
+TKELOPtr<TPlayerErrorInfo> TPlayerCore::NewErrorInfo() { return Make<TPlayerErrorInfo>(FFaults); }
+TKELOPtr<TPlayerFileInfo> TPlayerCore::NewFileInfo() { return Make<TPlayerFileInfo>(FFaults); }
+
+void TPlayerCore::ReleaseAll() {
+  std::vector<TPlayerRegistration> Dropped;
+  {
+    std::lock_guard Guard(FLock);
+    Dropped.swap(FRegistrations);
+  }
+  Dropped.clear();  // the plugin's objects are released outside the lock
+  FMenuManager->ReleaseAll();
+  FPlaylistManager->ReleaseAll();
+  FPlayer->ReleaseAll();
+  FHTTPClient->ClearRequests();
+}
+
+void TPlayerCore::Record(TPlayerRegistration Registration) {
+  std::lock_guard Guard(FLock);
+  FRegistrations.push_back(std::move(Registration));
+}
+
+HRESULT KELO_CALL TPlayerCore::QueryInterface(const TGUID& IID, void** Obj) noexcept {
+  if (!Obj) return E_POINTER;
+  *Obj = nullptr;
+  if (IID == IUnknown::IID || IID == IKELOCore::IID) return TKELOImplements::QueryInterface(IID, Obj);
+  try {
+    return QueryService(IID, Obj);
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT TPlayerCore::QueryService(const TGUID& IID, void** Obj) {
+  if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::QueryService, &IID); Failed(Fault)) return Fault;
+  std::vector<TKELOPtr<IUnknown>> Registered;
+  {
+    std::lock_guard Guard(FLock);
+    if (IID == IKELOServiceHTTPClient::IID && FOfferHTTP) return FHTTPClient->QueryInterface(IID, Obj);
+    if (IID == IKELOServiceMenuManager::IID && FOfferMenu) return FMenuManager->QueryInterface(IID, Obj);
+    if (IID == IKELOServicePlaylistManager::IID && FOfferPlaylists) return FPlaylistManager->QueryInterface(IID, Obj);
+    if (IID == IKELOServicePlayer::IID && FOfferPlayer) return FPlayer->QueryInterface(IID, Obj);
+    for (const auto& R : FRegistrations)
+      if (R.IsService && R.Object) Registered.push_back(R.Object);
+  }
+  // Asked outside the lock: the registered services are the plugin's objects.
+  for (const auto& Service : Registered)
+    if (Succeeded(Service->QueryInterface(IID, Obj)) && *Obj) return S_OK;
+  *Obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT TPlayerCore::MakeObject(const TGUID& IID, void** Obj) {
+  TKELOPtr<IUnknown> Made;
+  if (IID == IKELOString::IID)
+    Made = TKELOPtr<IUnknown>(static_cast<IKELOString*>(Construct<TPlayerString>(FFaults)));
+  else if (IID == IKELOObjectList::IID)
+    Made = TKELOPtr<IUnknown>(static_cast<IKELOObjectList*>(Construct<TPlayerObjectList>(FFaults)));
+  else if (IID == IKELOMemoryStream::IID)
+    Made = TKELOPtr<IUnknown>(static_cast<IKELOMemoryStream*>(Construct<TPlayerMemoryStream>(FFaults)));
+  else if (IID == IKELOMenuItem::IID)
+    Made = TKELOPtr<IUnknown>(static_cast<IKELOMenuItem*>(Construct<TPlayerMenuItem>(FFaults)));
+  else
+    return E_NOINTERFACE;
+  return Made->QueryInterface(IID, Obj);
+}
+
+HRESULT KELO_CALL TPlayerCore::NewObject(const TGUID& IID, void** Obj) noexcept {
+  if (!Obj) return E_POINTER;
+  *Obj = nullptr;
+  if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::NewObject, &IID); Failed(Fault)) return Fault;
+  try {
+    return MakeObject(IID, Obj);
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT KELO_CALL TPlayerCore::QueryPath(int32_t PathID, IKELOString** Value) noexcept {
+  if (!Value) return E_POINTER;
+  *Value = nullptr;
+  if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::QueryPath); Failed(Fault)) return Fault;
+  if (PathID != KELO_PATH_PROFILE) return E_INVALIDARG;
+  try {
+    std::u16string Folder;
+    TPlayerProfileAnswer Answer;
+    {
+      std::lock_guard Guard(FLock);
+      Folder = FProfileFolder;
+      Answer = FProfileAnswer;
+    }
+    if (Answer == TPlayerProfileAnswer::Fail) return E_FAIL;
+    if (Answer == TPlayerProfileAnswer::Folder) HandOut(Make<TPlayerString>(FFaults, std::move(Folder)), Value);
+    return S_OK;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT KELO_CALL TPlayerCore::AddExtension(const TGUID& ServiceIID, IUnknown* Extension) noexcept {
+  if (!Extension) return E_POINTER;
+  try {
+    TPlayerRegistration R{ServiceIID, false, S_OK, false, nullptr, Extension};
+    R.Result = FFaults->CheckCall(TPlayerCallSite::AddExtension, &ServiceIID);
+    if (Succeeded(R.Result)) {
+      bool MenuOffered;
+      {
+        std::lock_guard Guard(FLock);
+        MenuOffered = FOfferMenu;
+      }
+      R.InMenuTree = MenuOffered && ServiceIID == IKELOServiceMenuManager::IID && FMenuManager->Register(Extension);
+      if (!R.InMenuTree) R.Object = TKELOPtr<IUnknown>(Extension);
+    }
+    const HRESULT Result = R.Result;
+    Record(std::move(R));
+    return Result;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT KELO_CALL TPlayerCore::AddService(IUnknown* Service) noexcept {
+  if (!Service) return E_POINTER;
+  try {
+    TPlayerRegistration R{IUnknown::IID, true, S_OK, false, nullptr, Service};
+    R.Result = FFaults->CheckCall(TPlayerCallSite::AddService);
+    if (Succeeded(R.Result)) R.Object = TKELOPtr<IUnknown>(Service);
+    const HRESULT Result = R.Result;
+    Record(std::move(R));
+    return Result;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}

@@ -138,6 +138,11 @@ KELOSIM_API void KELOSim_OverrideLength(int32_t Enabled, uint64_t Length);
 // seek moves past it. Offset -1 (all bits) turns it off.
 KELOSIM_API void KELOSim_FailReadAt(uint64_t Offset, int32_t ErrorCode);
 
+// Makes streams exclusive per drive: creating a stream on a drive that has one frees the old one
+// when BASS_CONFIG_CD_FREEOLD (0x10200) holds a non-zero value, else fails with 14 (already).
+// Off by default: every creation gets a stream of its own.
+KELOSIM_API void KELOSim_SetOneStreamPerDrive(int32_t Enabled);
+
 // ---- Counters and logs ---------------------------------------------------------------------------
 
 // Calls of a function since load, reset or ClearLog, failed ones included.

@@ -1,0 +1,216 @@
+// The control API: thin C entries over the engine; nothing thrown inside gets out.
+#include "platform/bass/KELOSimControl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/bass/KELOSimDescription.h"
+#include "platform/bass/KELOSimEngine.h"
+
+namespace {
+
+TKELOSimEngine& Engine() { return TKELOSimEngine::Instance(); }
+
+template <class TResult, class TBody>
+TResult Guarded(TResult FailureValue, TBody&& Body) noexcept {
+  try {
+    return Body();
+  } catch (...) {
+    return FailureValue;
+  }
+}
+
+int32_t AsResult(bool Value) { return Value ? 1 : 0; }
+
+// Copies Text into a caller's buffer, cut to fit but never inside a UTF-8 character.
+void CopyOut(const std::string& Text, char* Buffer, int32_t BufferSize) {
+  if (!Buffer || BufferSize <= 0) return;
+  size_t Length = std::min(Text.size(), static_cast<size_t>(BufferSize) - 1);
+  if (Length < Text.size())
+    while (Length > 0 && (static_cast<unsigned char>(Text[Length]) & 0xC0) == 0x80) --Length;
+  std::memcpy(Buffer, Text.data(), Length);
+  Buffer[Length] = '\0';
+}
+
+int32_t LoadDescription(std::string_view Text, const std::string& Name, char* ErrorBuffer, int32_t ErrorSize) {
+  std::vector<TKELOSimDriveDescription> Drives;
+  std::string Message;
+  if (!ParseKELOSimDescription(Text, Name, Drives, Message) || !Engine().AddDrives(Drives, Name, Message)) {
+    CopyOut(Message, ErrorBuffer, ErrorSize);
+    return 0;
+  }
+  CopyOut("", ErrorBuffer, ErrorSize);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+void KELOSim_Reset(void) {
+  Guarded(0, [] {
+    Engine().Reset();
+    return 0;
+  });
+}
+
+void KELOSim_ClearLog(void) {
+  Guarded(0, [] {
+    Engine().ClearLog();
+    return 0;
+  });
+}
+
+int32_t KELOSim_IsInitialized(void) {
+  return Guarded(0, [] { return AsResult(Engine().IsInitialized()); });
+}
+
+int32_t KELOSim_AddDrive(int32_t Letter, const char* Vendor, const char* Product, const char* Revision) {
+  return Guarded(-1, [&] { return Engine().AddDrive(Letter, Vendor, Product, Revision); });
+}
+
+int32_t KELOSim_RemoveDrive(int32_t Letter) {
+  return Guarded(0, [&] { return AsResult(Engine().RemoveDrive(Letter)); });
+}
+
+int32_t KELOSim_GetDriveCount(void) {
+  return Guarded(0, [] { return Engine().DriveCount(); });
+}
+
+int32_t KELOSim_InsertDisc(int32_t Letter, int32_t TrackCount, const int32_t* TrackLengths) {
+  return Guarded(0, [&] {
+    if (TrackCount < 0 || (TrackCount > 0 && !TrackLengths)) return 0;
+    TKELOSimDiscContent Content;
+    Content.TrackLengths.assign(TrackLengths, TrackLengths + TrackCount);
+    return AsResult(Engine().InsertDisc(Letter, Content));
+  });
+}
+
+int32_t KELOSim_EjectDisc(int32_t Letter) {
+  return Guarded(0, [&] { return AsResult(Engine().EjectDisc(Letter)); });
+}
+
+int32_t KELOSim_SetDiscID(int32_t Letter, uint32_t Kind, const char* Text) {
+  return Guarded(0, [&] { return AsResult(Engine().SetDiscID(Letter, Kind, Text)); });
+}
+
+int32_t KELOSim_SetCDText(int32_t Letter, const void* Bytes, int32_t Size) {
+  return Guarded(0, [&] { return AsResult(Engine().SetCDText(Letter, Bytes, Size)); });
+}
+
+int32_t KELOSim_SetVolumeLabel(int32_t Letter, const char* Label) {
+  return Guarded(0, [&] { return AsResult(Engine().SetVolumeLabel(Letter, Label)); });
+}
+
+int32_t KELOSim_GetVolumeLabel(int32_t Letter, char* Buffer, int32_t BufferSize) {
+  return Guarded(-1, [&] {
+    const auto Label = Engine().VolumeLabel(Letter);
+    if (!Label) return -1;
+    CopyOut(*Label, Buffer, BufferSize);
+    return static_cast<int32_t>(Label->size());
+  });
+}
+
+int32_t KELOSim_FailCall(int32_t Function, int32_t Skip, int32_t Count, int32_t ErrorCode) {
+  return Guarded(0, [&] { return AsResult(Engine().FailCall(Function, Skip, Count, ErrorCode)); });
+}
+
+void KELOSim_ClearFailures(void) {
+  Guarded(0, [] {
+    Engine().ClearFailures();
+    return 0;
+  });
+}
+
+void KELOSim_OverrideLength(int32_t Enabled, uint64_t Length) {
+  Guarded(0, [&] {
+    Engine().OverrideLength(Enabled != 0, Length);
+    return 0;
+  });
+}
+
+void KELOSim_FailReadAt(uint64_t Offset, int32_t ErrorCode) {
+  Guarded(0, [&] {
+    Engine().FailReadAt(Offset, ErrorCode);
+    return 0;
+  });
+}
+
+void KELOSim_SetOneStreamPerDrive(int32_t Enabled) {
+  Guarded(0, [&] {
+    Engine().SetOneStreamPerDrive(Enabled != 0);
+    return 0;
+  });
+}
+
+int32_t KELOSim_GetCallCount(int32_t Function) {
+  return Guarded(0, [&] { return Engine().CallCount(Function); });
+}
+
+int32_t KELOSim_GetIDCallCount(uint32_t Kind) {
+  return Guarded(0, [&] { return Engine().IDCallCount(Kind); });
+}
+
+int32_t KELOSim_GetStreamsCreated(void) {
+  return Guarded(0, [] { return Engine().StreamsCreated(); });
+}
+
+int32_t KELOSim_GetStreamsFreed(void) {
+  return Guarded(0, [] { return Engine().StreamsFreed(); });
+}
+
+int32_t KELOSim_GetLiveStreams(void) {
+  return Guarded(0, [] { return Engine().LiveStreams(); });
+}
+
+uint32_t KELOSim_GetLastStreamHandle(void) {
+  return Guarded(0u, [] { return Engine().LastStreamHandle(); });
+}
+
+int32_t KELOSim_GetConfigLogCount(void) {
+  return Guarded(0, [] { return Engine().ConfigLogCount(); });
+}
+
+int32_t KELOSim_GetConfigLogEntry(int32_t Index, uint32_t* Option, uint32_t* Value, int32_t* Succeeded) {
+  return Guarded(0, [&] { return AsResult(Engine().ConfigLogEntry(Index, Option, Value, Succeeded)); });
+}
+
+int32_t KELOSim_GetConfigValue(uint32_t Option, uint32_t* Value) {
+  return Guarded(0, [&] { return AsResult(Engine().ConfigValue(Option, Value)); });
+}
+
+int32_t KELOSim_GetAttributeLogCount(void) {
+  return Guarded(0, [] { return Engine().AttributeLogCount(); });
+}
+
+int32_t KELOSim_GetAttributeLogEntry(int32_t Index, uint32_t* Handle, uint32_t* Attribute, float* Value,
+                                     int32_t* Succeeded) {
+  return Guarded(0, [&] { return AsResult(Engine().AttributeLogEntry(Index, Handle, Attribute, Value, Succeeded)); });
+}
+
+int32_t KELOSim_GetCallLogCount(void) {
+  return Guarded(0, [] { return Engine().CallLogCount(); });
+}
+
+int32_t KELOSim_GetCallLogEntry(int32_t Index, KELOSimCall* Entry) {
+  return Guarded(0, [&] { return AsResult(Engine().CallLogEntry(Index, Entry)); });
+}
+
+int32_t KELOSim_LoadDescriptionFile(const char* Path, char* ErrorBuffer, int32_t ErrorSize) {
+  return Guarded(0, [&] {
+    const std::string Name = Path ? Path : "";
+    std::string Text, Message;
+    if (!ReadKELOSimDescriptionFile(Name, Text, Message)) {
+      CopyOut(Message, ErrorBuffer, ErrorSize);
+      return 0;
+    }
+    return LoadDescription(Text, Name, ErrorBuffer, ErrorSize);
+  });
+}
+
+int32_t KELOSim_LoadDescriptionText(const char* Text, const char* Name, char* ErrorBuffer, int32_t ErrorSize) {
+  return Guarded(0, [&] { return LoadDescription(Text ? Text : "", Name ? Name : "", ErrorBuffer, ErrorSize); });
+}
+
+}  // extern "C"

@@ -1,0 +1,127 @@
+// The runtime's XML document: paths of local names, texts, attributes, children, and documents
+// that are not well-formed.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/KELO.Runtime.XML.h"
+
+namespace {
+
+TKELOXMLDocument Loaded(std::string_view Bytes) {
+  TKELOXMLDocument Document;
+  Document.LoadFromBytes(Bytes);
+  return Document;
+}
+
+bool Has(const TKELOXMLDocument& Document, TKELOXMLPath Path) {
+  TKELOXMLNode Node;
+  return Document.FindNode(Path, Node);
+}
+
+constexpr std::string_view Answer = R"(<?xml version="1.0" encoding="UTF-8"?>
+<metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#" xmlns:ext="http://example.org/ext">
+  <release id="first" ext:id="other">
+    <title>Rock &amp; Roll <![CDATA[<Live>]]> 蜃気楼</title>
+    <ext:date>2004-06-09</ext:date>
+    <!-- a comment among the children -->
+    <track-list><track n="1"/>text between<track n="2"/><ext:track n="3"/></track-list>
+  </release>
+  <release id="second"><title>Not this one</title></release>
+</metadata>)";
+
+TEST(XMLDocument, FindsByLocalNameFirstMatchAtEachLevel) {
+  TKELOXMLDocument Document = Loaded(Answer);
+  TKELOXMLNode Release;
+  ASSERT_TRUE(Document.FindNode({"metadata", "release"}, Release));
+  EXPECT_EQ(Release.Attribute("id"), u"first");
+  EXPECT_EQ(Release.ChildText("title"), u"Rock & Roll <Live> 蜃気楼");
+  EXPECT_EQ(Release.ChildText("date"), u"2004-06-09");  // prefixed element, matched by local name
+
+  // A prefixed document finds the same paths.
+  TKELOXMLDocument Prefixed = Loaded(R"(<mb:metadata xmlns:mb="urn:x"><mb:disc><mb:release id="p"/></mb:disc></mb:metadata>)");
+  TKELOXMLNode Node;
+  ASSERT_TRUE(Prefixed.FindNode({"metadata", "disc", "release"}, Node));
+  EXPECT_EQ(Node.Attribute("id"), u"p");
+}
+
+TEST(XMLDocument, AttributesAndMissingTexts) {
+  TKELOXMLDocument Document = Loaded(Answer);
+  TKELOXMLNode Metadata;
+  ASSERT_TRUE(Document.FindNode({"metadata"}, Metadata));
+  // Namespace declarations are no attributes.
+  EXPECT_EQ(Metadata.Attribute("ext"), u"");
+  EXPECT_EQ(Metadata.Attribute("xmlns"), u"");
+  EXPECT_EQ(Metadata.Attribute("id"), u"");
+  EXPECT_EQ(Metadata.ChildText("title"), u"");
+  EXPECT_EQ(TKELOXMLNode().Text(), u"");
+}
+
+TEST(XMLDocument, FindingDoesNotCreateAndCreatingDoes) {
+  TKELOXMLDocument Document = Loaded(Answer);
+  EXPECT_FALSE(Has(Document, {"metadata", "release", "artist-credit", "name-credit"}));
+  EXPECT_FALSE(Has(Document, {"metadata", "release", "artist-credit"}));
+  EXPECT_FALSE(Has(Document, {"release"}));  // paths start at the root element
+
+  TKELOXMLNode Release;
+  ASSERT_TRUE(Document.FindNode({"metadata", "release"}, Release));
+  TKELOXMLNode Name = Release.FindOrCreateNode({"artist-credit", "name-credit", "artist", "name"});
+  EXPECT_FALSE(Name.Empty());
+  EXPECT_EQ(Name.Text(), u"");
+  EXPECT_TRUE(Has(Document, {"metadata", "release", "artist-credit", "name-credit", "artist", "name"}));
+  // An existing path is found, not duplicated.
+  EXPECT_EQ(Release.FindOrCreateNode({"title"}).Text(), u"Rock & Roll <Live> 蜃気楼");
+  // An empty document grows the whole path.
+  TKELOXMLDocument Empty;
+  EXPECT_EQ(Empty.FindOrCreateNode({"metadata", "release"}).Text(), u"");
+  EXPECT_TRUE(Has(Empty, {"metadata", "release"}));
+}
+
+TEST(XMLDocument, EachDirectChildElementInOrder) {
+  TKELOXMLDocument Document = Loaded(Answer);
+  TKELOXMLNode List;
+  ASSERT_TRUE(Document.FindNode({"metadata", "release", "track-list"}, List));
+  std::vector<std::u16string> Seen;
+  List.ForEachChild([&](TKELOXMLNode Child) { Seen.push_back(Child.Attribute("n")); });
+  EXPECT_EQ(Seen, (std::vector<std::u16string>{u"1", u"2", u"3"}));
+}
+
+TEST(XMLDocument, DocumentsThatAreNotWellFormedHoldNothing) {
+  const std::string_view Cases[] = {
+      "",
+      "not xml at all",
+      R"(<metadata><disc><release-list><release id="truncated">)",
+      R"(<metadata><disc id="x"></metadata>)",
+      "\xEF\xBB\xBF",
+  };
+  for (const std::string_view Bytes : Cases) {
+    SCOPED_TRACE(std::string(Bytes));
+    TKELOXMLDocument Document = Loaded(Bytes);
+    EXPECT_FALSE(Has(Document, {"metadata"}));
+  }
+  // Loading again replaces what was there.
+  TKELOXMLDocument Document = Loaded(Answer);
+  Document.LoadFromBytes("<metadata><broken>");
+  EXPECT_FALSE(Has(Document, {"metadata"}));
+}
+
+TEST(XMLDocument, EncodingsAsTheDocumentDeclares) {
+  // ISO-8859-1 by declaration.
+  TKELOXMLDocument Latin = Loaded("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>Gr\xE4" "fin</t>");
+  TKELOXMLNode Node;
+  ASSERT_TRUE(Latin.FindNode({"t"}, Node));
+  EXPECT_EQ(Node.Text(), u"Gr\u00E4fin");
+
+  // UTF-16 little-endian with a byte-order mark.
+  const std::u16string Text = u"<t>\u00E9t\u00E9 \u65E5</t>";
+  std::string Bytes = "\xFF\xFE";
+  for (const char16_t Unit : Text) {
+    Bytes += static_cast<char>(Unit & 0xFF);
+    Bytes += static_cast<char>(Unit >> 8);
+  }
+  TKELOXMLDocument Wide = Loaded(Bytes);
+  ASSERT_TRUE(Wide.FindNode({"t"}, Node));
+  EXPECT_EQ(Node.Text(), u"\u00E9t\u00E9 \u65E5");
+}
+
+}  // namespace

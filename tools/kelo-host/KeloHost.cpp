@@ -83,6 +83,9 @@ TKeloHostSession::TKeloHostSession(const TKeloHostOptions& Options) {
 }
 
 TKeloHostSession::~TKeloHostSession() {
+  // The player takes the plugin's menu entries away first: they refer to the menu controller,
+  // which Shutdown frees.
+  if (FCore) FCore->MenuManager().ReleaseAll();
   if (FPlugin) FPlugin->Shutdown();
   if (FCore) FCore->ReleaseAll();
   FPlugin.Reset();

@@ -1,0 +1,299 @@
+// The CD-Text reader: the tag list and CUE sheet forms, the per-disc cache over the BASS
+// stand-in, and the reference CD-Text and CUE files of other projects.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bass/KELO.CDDA.BassCD.h"
+#include "cdda/KELO.CDDA.DiskInfo.CDText.h"
+#include "platform/bass/KELOSimControl.h"
+#include "runtime/KELO.Runtime.Text.h"
+#include "tests/metadata/LocalDBTestSupport.h"
+#include "tests/metadata/MetadataTestSupport.h"
+
+// ---- Allocation failure on demand ------------------------------------------------------------
+// Armed on one thread, the next allocation whose size lies in the window fails, so a test can
+// make the parsing of one large value raise while everything else (BASS stand-in included)
+// allocates as usual.
+namespace {
+thread_local size_t FailFrom = 0;
+thread_local size_t FailTo = 0;
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  if (FailFrom != 0 && Size >= FailFrom && Size <= FailTo) {
+    FailFrom = FailTo = 0;
+    throw std::bad_alloc();
+  }
+  if (void* Memory = std::malloc(Size ? Size : 1)) return Memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* Memory) noexcept { std::free(Memory); }
+void operator delete(void* Memory, std::size_t) noexcept { std::free(Memory); }
+
+namespace {
+
+constexpr int32_t LetterD = 3;
+constexpr int32_t LetterE = 4;
+constexpr int32_t Second = 176400;
+
+// Tag list entries joined by NULs and ended by the empty entry, as BASSCD delivers them.
+std::string TagList(std::initializer_list<std::string_view> Entries) {
+  std::string Data;
+  for (const std::string_view Entry : Entries) {
+    Data += Entry;
+    Data += '\0';
+  }
+  Data += '\0';
+  return Data;
+}
+
+struct TDiscText {
+  bool Loaded;
+  std::u16string Album, Artist, Genre, Year;
+  TTrackNames Tracks;
+};
+
+TDiscText LoadText(const std::string& Data) {
+  TKELOCompactDisk Disc;
+  TDiscText Result;
+  Result.Loaded = TKELOCDTextProvider::Load(Disc, Data.c_str());
+  Result.Album = Disc.Album();
+  Result.Artist = Disc.Artist();
+  Result.Genre = Disc.Genre();
+  Result.Year = Disc.Year();
+  for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index)
+    Result.Tracks.emplace_back(Disc.Tracks().Items(Index).Artist(), Disc.Tracks().Items(Index).Title());
+  return Result;
+}
+
+void ExpectDisc(const TDiscText& Actual, const TDiscText& Expected) {
+  EXPECT_EQ(Actual.Loaded, Expected.Loaded);
+  EXPECT_EQ(Actual.Album, Expected.Album);
+  EXPECT_EQ(Actual.Artist, Expected.Artist);
+  EXPECT_EQ(Actual.Genre, Expected.Genre);
+  EXPECT_EQ(Actual.Year, Expected.Year);
+  EXPECT_EQ(Actual.Tracks, Expected.Tracks);
+}
+
+TEST(CDTextLoad, TagListCases) {
+  const std::string Huge = "TITLE" + std::string(40, '9') + "=huge";
+  struct TCase {
+    const char* Name;
+    std::string Data;
+    TDiscText Expected;
+  } Cases[] = {
+      {"disc and track tags",
+       TagList({"TITLE0=Album", "PERFORMER0=Disc Artist", "GENRE0=Rock", "TITLE1=One", "PERFORMER1=P1", "TITLE2=Two",
+                "PERFORMER2=P2", "TITLE3=Three", "PERFORMER3=P3"}),
+       {true, u"Album", u"Disc Artist", u"Rock", u"", {{u"P1", u"One"}, {u"P2", u"Two"}, {u"P3", u"Three"}}}},
+      {"lower and mixed case tags", TagList({"title0=Album", "Performer0=Artist", "genre1=Pop", "tItLe1=One"}),
+       {true, u"Album", u"Artist", u"Pop", u"", {{u"", u"One"}}}},
+      {"placeholders for tracks not mentioned", TagList({"TITLE1=One", "TITLE3=Three"}),
+       {true, u"", u"", u"", u"", {{u"", u"One"}, {u"", u""}, {u"", u"Three"}}}},
+      {"track-level GENRE is the disc's", TagList({"GENRE0=Rock", "GENRE2=Jazz"}),
+       {true, u"", u"", u"Jazz", u"", {{u"", u""}, {u"", u""}}}},
+      {"no disc PERFORMER: the first track's", TagList({"PERFORMER2=Second", "PERFORMER1=First"}),
+       {true, u"", u"First", u"", u"", {{u"First", u""}, {u"Second", u""}}}},
+      {"no disc PERFORMER, first track without one", TagList({"PERFORMER2=Second"}),
+       {true, u"", u"", u"", u"", {{u"", u""}, {u"Second", u""}}}},
+      {"an unused tag still makes its track", TagList({"SONGWRITER2=Someone", "COMPOSER0=Nobody"}),
+       {true, u"", u"", u"", u"", {{u"", u""}, {u"", u""}}}},
+      {"entries out of order", TagList({"TITLE3=Three", "TITLE1=One", "PERFORMER3=P3", "TITLE2=Two"}),
+       {true, u"", u"", u"", u"", {{u"", u"One"}, {u"", u"Two"}, {u"P3", u"Three"}}}},
+      {"a later entry overwrites", TagList({"TITLE1=First", "TITLE01=Second"}),
+       {true, u"", u"", u"", u"", {{u"", u"Second"}}}},
+      {"numbers above 99 change nothing",
+       TagList({"TITLE100=x", "PERFORMER1000=y", "GENRE4294967297=z", Huge, "TITLE1=One"}),
+       {true, u"", u"", u"", u"", {{u"", u"One"}}}},
+      {"number 99 is the last track", TagList({"TITLE99=Last"}), {true, u"", u"", u"", u"", {}}},
+      {"a value with = stays with its track", TagList({"TITLE2=a=b", "TITLE0=x=3", "PERFORMER1=A==B"}),
+       {true, u"x=3", u"A==B", u"", u"", {{u"A==B", u""}, {u"", u"a=b"}}}},
+      {"no digit before =: skipped", TagList({"TITLE=Nameless", "PERFORMER=x1"}), {false, u"", u"", u"", u"", {}}},
+      {"number that is no number counts as the disc", TagList({"TITLE1a=Disc title", "TITLE1=One"}),
+       {true, u"Disc title", u"", u"", u"", {{u"", u"One"}}}},
+      {"ANSI code page", TagList({"TITLE1=Caf\xE9 \x80 \x93quoted\x94"}),
+       {true, u"", u"", u"", u"", {{u"", u"Café € “quoted”"}}}},
+      {"disc texts only", TagList({"TITLE0=Album", "PERFORMER0=Artist"}), {false, u"Album", u"Artist", u"", u"", {}}},
+      {"empty list", TagList({}), {false, u"", u"", u"", u"", {}}},
+  };
+  Cases[10].Expected.Tracks.assign(99, {u"", u""});
+  Cases[10].Expected.Tracks[98].second = u"Last";
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ExpectDisc(LoadText(Case.Data), Case.Expected);
+  }
+  EXPECT_FALSE(TKELOCDTextProvider::Load(*MakeDisc(u"", u"", u"", u"", {}), static_cast<const char*>(nullptr)));
+}
+
+TEST(CDTextLoad, CueSheetForm) {
+  const std::string Sheet =
+      "\xEF\xBB\xBFREM GENRE \"J-Pop\"\r\nREM DATE 2012-07-18\r\nPERFORMER \"野見祐二\"\r\n"
+      "TITLE \"好きっていいなよ。\"\r\nFILE \"x.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"Friendship ～ for 好き\"\r\n"
+      "    PERFORMER \"岡崎律子\"\r\n  TRACK 02 AUDIO\r\n    TITLE \"Say “I love you”.\"\r\n";
+  ExpectDisc(LoadText(Sheet + std::string(2, '\0')),
+             {true, u"好きっていいなよ。", u"野見祐二", u"J-Pop", u"2012-07-18",
+              {{u"岡崎律子", u"Friendship ～ for 好き"}, {u"", u"Say “I love you”."}}});
+
+  // The album artist comes before the performer; without any, the first track's.
+  ExpectDisc(LoadText("REM ALBUMARTIST \"Various\"\nPERFORMER \"Main\"\nTRACK 01 AUDIO\nTITLE \"x\"\n" + std::string(2, '\0')),
+             {true, u"", u"Various", u"", u"", {{u"", u"x"}}});
+  ExpectDisc(LoadText("TRACK 01 AUDIO\nPERFORMER \"Solo\"\n" + std::string(2, '\0')),
+             {true, u"", u"Solo", u"", u"", {{u"Solo", u""}}});
+  // Only the text up to the first NUL is the sheet.
+  ExpectDisc(LoadText("TITLE \"A\"\nTRACK 01 AUDIO\n" + std::string(1, '\0') + "TRACK 02 AUDIO\n" + std::string(2, '\0')),
+             {true, u"A", u"", u"", u"", {{u"", u""}}});
+}
+
+// ---- The cache over the BASS stand-in ------------------------------------------------------
+
+class CDTextCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override { KELOSim_Reset(); }
+  void TearDown() override { KELOSim_Reset(); }
+
+  // A drive with a disc of Tracks one-second tracks, its CDDB identifier and CD-Text (none when
+  // Text is empty). Answers the drive index.
+  static int32_t AddDisc(int32_t Letter, const char* CDDB, int32_t Tracks, const std::string& Text) {
+    const int32_t Drive = KELOSim_AddDrive(Letter, "ACME", "CD", "1.0");
+    EXPECT_GE(Drive, 0);
+    const std::vector<int32_t> Lengths(static_cast<size_t>(Tracks), Second);
+    EXPECT_EQ(KELOSim_InsertDisc(Letter, Tracks, Lengths.data()), 1);
+    EXPECT_EQ(KELOSim_SetDiscID(Letter, BASS_CDID_CDDB, CDDB), 1);
+    // The stand-in appends the list's closing NULs itself.
+    if (!Text.empty()) EXPECT_EQ(KELOSim_SetCDText(Letter, Text.data(), static_cast<int32_t>(Text.size()) - 2), 1);
+    return Drive;
+  }
+  static int32_t TextReads() { return KELOSim_GetIDCallCount(BASS_CDID_TEXT); }
+
+  TKELOCDTextProvider FReader;
+};
+
+TEST_F(CDTextCacheTest, AnswersPerTrackAndReadsTheDriveOncePerDisc) {
+  const int32_t Drive =
+      AddDisc(LetterD, "2a03bb04", 3,
+              TagList({"TITLE0=Album", "PERFORMER0=Disc Artist", "GENRE0=Rock", "TITLE1=One", "TITLE2=Two",
+                       "PERFORMER2=Guest"}));
+  TKELOCompactDiskTrackSummary Info;
+  ASSERT_TRUE(FReader.GetTrackInfo(u"2a03bb04", Drive, 1, Info));
+  EXPECT_EQ(Info.Album, u"Album");
+  EXPECT_EQ(Info.AlbumArtist, u"Disc Artist");
+  EXPECT_EQ(Info.Artist, u"Guest");
+  EXPECT_EQ(Info.Date, u"");
+  EXPECT_EQ(Info.Genre, u"Rock");
+  EXPECT_EQ(Info.Title, u"Two");
+  ASSERT_TRUE(FReader.GetTrackInfo(u"2a03bb04", Drive, 0, Info));
+  EXPECT_EQ(Info.Title, u"One");
+  EXPECT_EQ(Info.Artist, u"");  // the reader reports what the CD-Text says
+
+  // Outside the tracks the CD-Text mentions: false, nothing left behind.
+  for (const int32_t Track : {2, -1, 99}) {
+    Info.Title = u"left over";
+    EXPECT_FALSE(FReader.GetTrackInfo(u"2a03bb04", Drive, Track, Info));
+    EXPECT_TRUE(IsEmpty(Info));
+  }
+  EXPECT_EQ(TextReads(), 1);
+
+  // Once cached, the identifier answers whatever drive the request names.
+  ASSERT_TRUE(FReader.GetTrackInfo(u"2a03bb04", 7, 1, Info));
+  EXPECT_EQ(Info.Title, u"Two");
+  // Keys match exactly, letter case included.
+  EXPECT_FALSE(FReader.GetTrackInfo(u"2A03BB04", 7, 1, Info));
+  EXPECT_EQ(TextReads(), 2);
+}
+
+TEST_F(CDTextCacheTest, DiscWithoutCDTextIsRemembered) {
+  const int32_t Drive = AddDisc(LetterD, "11111111", 2, "");
+  TKELOCompactDiskTrackSummary Info;
+  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 0, Info));
+  EXPECT_EQ(TextReads(), 1);
+  // CD-Text that appears later is never read for this reader.
+  const std::string Text = TagList({"TITLE1=Late"});
+  ASSERT_EQ(KELOSim_SetCDText(LetterD, Text.data(), static_cast<int32_t>(Text.size()) - 2), 1);
+  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 0, Info));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 1, Info));
+  EXPECT_EQ(TextReads(), 1);
+  EXPECT_TRUE(IsEmpty(Info));
+
+  // A failing drive read is remembered the same way.
+  const int32_t Other = AddDisc(LetterE, "22222222", 2, TagList({"TITLE1=Never read"}));
+  KELOSim_FailCall(KELOSimFn_BASS_CD_GetID, 0, 1, 0);
+  EXPECT_FALSE(FReader.GetTrackInfo(u"22222222", Other, 0, Info));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"22222222", Other, 0, Info));
+  EXPECT_EQ(TextReads(), 2);
+}
+
+TEST_F(CDTextCacheTest, CDTextWithoutTracksAnswersFalse) {
+  const int32_t Drive = AddDisc(LetterD, "33333333", 2, TagList({"TITLE0=Only the album"}));
+  TKELOCompactDiskTrackSummary Info;
+  EXPECT_FALSE(FReader.GetTrackInfo(u"33333333", Drive, 0, Info));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"33333333", Drive, 0, Info));
+  EXPECT_TRUE(IsEmpty(Info));
+  EXPECT_EQ(TextReads(), 1);
+}
+
+TEST_F(CDTextCacheTest, ParseErrorStoresNothing) {
+  const std::string LongTitle(5000, 'x');
+  const int32_t Drive = AddDisc(LetterD, "44444444", 1, TagList({"TITLE0=Album", ("TITLE1=" + LongTitle).c_str()}));
+  TKELOCompactDiskTrackSummary Info;
+  KELOSim_ClearLog();
+  // The UTF-16 copy of the long title is the one allocation of this size.
+  FailFrom = 9000;
+  FailTo = 11000;
+  EXPECT_THROW(FReader.GetTrackInfo(u"44444444", Drive, 0, Info), std::bad_alloc);
+  EXPECT_EQ(FailFrom, 0u) << "the allocation failure was not reached";
+  FailFrom = FailTo = 0;
+  EXPECT_TRUE(IsEmpty(Info));
+  EXPECT_EQ(TextReads(), 1);
+
+  // Nothing was stored: the next request reads the drive again and succeeds.
+  ASSERT_TRUE(FReader.GetTrackInfo(u"44444444", Drive, 0, Info));
+  EXPECT_EQ(Info.Title, UTF8ToText(LongTitle));
+  EXPECT_EQ(Info.Album, u"Album");
+  EXPECT_EQ(TextReads(), 2);
+}
+
+TEST_F(CDTextCacheTest, LoadFromTheDriveTakesNoCache) {
+  AddDisc(LetterD, "55555555", 1, TagList({"TITLE1=Direct"}));
+  TKELOCompactDisk Disc;
+  ASSERT_TRUE(TKELOCDTextProvider::Load(Disc, 0));
+  EXPECT_EQ(Disc.Tracks().Items(0).Title(), u"Direct");
+  TKELOCompactDisk Again;
+  ASSERT_TRUE(TKELOCDTextProvider::Load(Again, 0));
+  EXPECT_EQ(TextReads(), 2);
+}
+
+// ---- Data made by other projects -------------------------------------------------------------
+
+// Raw CD-Text packs and CUE sheets are no tag lists BASSCD would deliver, but whatever a drive
+// hands over must be read without fault.
+TEST(CDTextLoad, ReferenceFilesLoadWithoutFault) {
+  std::vector<std::filesystem::path> Files = FixtureFiles("cdtext", ".cdt");
+  for (const auto& File : FixtureFiles("cdtext", ".bin")) Files.push_back(File);
+  for (const auto& File : FixtureFiles("cdtext", ".toc")) Files.push_back(File);
+  const size_t CDTextFiles = Files.size();
+  for (const auto& File : FixtureFiles("cue", ".cue")) Files.push_back(File);
+  ASSERT_GE(CDTextFiles, 9u);
+  ASSERT_GT(Files.size(), CDTextFiles + 50);
+  for (const auto& File : Files) {
+    SCOPED_TRACE(File.string());
+    TKELOCompactDisk Disc;
+    const std::string Data = ReadFileBytes(File) + std::string(2, '\0');
+    EXPECT_NO_THROW(TKELOCDTextProvider::Load(Disc, Data.c_str()));
+    EXPECT_LE(Disc.Tracks().Count(), 99);
+  }
+
+  const TDiscText NonLatin = LoadText(ReadFileBytes(FixturePath("cue/other/cue-munger_non-latin.cue")) + std::string(2, '\0'));
+  EXPECT_TRUE(NonLatin.Loaded);
+  EXPECT_EQ(NonLatin.Album, u"好きっていいなよ。 Music&Drama Collection CD vol.1");
+  EXPECT_EQ(NonLatin.Artist, u"野見祐二");
+  ASSERT_GE(NonLatin.Tracks.size(), 3u);
+  EXPECT_EQ(NonLatin.Tracks[2], (std::pair<std::u16string, std::u16string>{
+                                    u"出演／橘めい：茅野愛衣、マシュマロ：櫻井孝宏", u"オーディオドラマめいとマシュマロ①「めいとマシュマロ」"}));
+}
+
+}  // namespace

@@ -1,14 +1,14 @@
 #include "bass/BASSAPI.h"
 
-#include <atomic>
 #include <mutex>
 
 namespace {
 
 // Created when the module loads (constant initialisation), destroyed when it unloads.
 std::mutex BASSStartupLock;
-// True once BASS_Init has succeeded in this module; never reset, BASS is never freed.
-std::atomic<bool> BASSStarted{false};
+// True once BASS_Init has succeeded in this module; never reset, BASS is never freed. Read and
+// written only under the lock (a plain flag, so that ThreadSanitizer sees any access without it).
+bool BASSStarted = false;
 
 struct TBASSErrorEntry {
   int32_t Code;
@@ -64,8 +64,8 @@ void EnsureBASSStarted() {
   // The test of the flag and BASS_Init are one step, so BASS_Init never runs twice at once
   // and never again after it succeeded.
   const std::lock_guard<std::mutex> Guard(BASSStartupLock);
-  if (BASSStarted.load(std::memory_order_relaxed)) return;
-  if (BASS_Init(0, 44100, 0, nullptr, nullptr) != 0) BASSStarted.store(true, std::memory_order_relaxed);
+  if (BASSStarted) return;
+  BASSStarted = BASS_Init(0, 44100, 0, nullptr, nullptr) != 0;
 }
 
 std::u16string BASSErrorText(int32_t Code) {

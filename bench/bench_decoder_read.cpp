@@ -1,0 +1,117 @@
+// ReadData through the CD decoder against BASS_ChannelGetData on the same kind of stand-in
+// stream, at 4 KiB and 64 KiB reads. The decoder passes the player's buffer straight to BASS,
+// so the ratio of the two must stay within 1.05.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bass/BASSAPI.h"
+#include "bass/KELO.CDDA.BassCD.h"
+#include "cdda/KELO.CDDA.Plugin.AudioDecoder.h"
+#include "platform/bass/KELOSimControl.h"
+#include "platform/player/KELO.Player.h"
+
+namespace {
+
+// Long enough that a run rarely meets the end; both loops seek back to 0 the same way there.
+constexpr int32_t TrackBytes = 60 * 176400;
+
+void MountDisc() {
+  static const bool Mounted = [] {
+    KELOSim_Reset();
+    const int32_t Lengths[] = {TrackBytes};
+    return KELOSim_AddDrive(4, "ACME", "Bench", "1.00") >= 0 && KELOSim_InsertDisc(4, 1, Lengths) == 1 &&
+           BASS_Init(0, 44100, 0, nullptr, nullptr) != 0;
+  }();
+  if (!Mounted) std::fprintf(stderr, "cannot mount the stand-in disc\n");
+}
+
+void BM_DecoderReadData(benchmark::State& State) {
+  MountDisc();
+  const int32_t Size = static_cast<int32_t>(State.range(0));
+  const TKELOPtr<IKELOExtensionAudioDecoderOld> Factory = Make<TKELOCDDADecoderExtension>();
+  const TKELOPtr<TPlayerString> Name = TPlayerString::Create(u"E:\\AudioCD:01.cda");
+  TKELOPtr<IKELOAudioDecoder> Decoder;
+  if (Factory->CreateDecoder(Name.Get(), 0, nullptr, Decoder.Put()) != S_OK) {
+    State.SkipWithError("CreateDecoder failed");
+    return;
+  }
+  std::vector<uint8_t> Buffer(static_cast<size_t>(Size));
+  for (auto _ : State) {
+    int32_t Read = Decoder->ReadData(Buffer.data(), Size);
+    if (Read == 0) {
+      Decoder->SeekToBytePosition(0);
+      Read = Decoder->ReadData(Buffer.data(), Size);
+    }
+    benchmark::DoNotOptimize(Read);
+    benchmark::ClobberMemory();
+  }
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * Size);
+}
+
+void BM_ChannelGetData(benchmark::State& State) {
+  MountDisc();
+  const uint32_t Size = static_cast<uint32_t>(State.range(0));
+  const uint32_t Handle = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE);
+  if (Handle == 0) {
+    State.SkipWithError("BASS_CD_StreamCreate failed");
+    return;
+  }
+  std::vector<uint8_t> Buffer(Size);
+  for (auto _ : State) {
+    uint32_t Read = BASS_ChannelGetData(Handle, Buffer.data(), Size);
+    if (Read == BASS_FAILED_DWORD) {
+      BASS_ChannelSetPosition(Handle, 0, BASS_POS_SCAN);
+      Read = BASS_ChannelGetData(Handle, Buffer.data(), Size);
+    }
+    benchmark::DoNotOptimize(Read);
+    benchmark::ClobberMemory();
+  }
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * Size);
+  BASS_StreamFree(Handle);
+}
+
+BENCHMARK(BM_DecoderReadData)->Arg(4096)->Arg(65536)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChannelGetData)->Arg(4096)->Arg(65536)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Keeps the median time per iteration of every run while the console shows them as usual.
+class TMedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    for (const Run& Each : Runs)
+      if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name == "median")
+        FMedians[Each.run_name.function_name + "/" + Each.run_name.args] = Each.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(Runs);
+  }
+  double Median(const std::string& Name) const {
+    const auto Found = FMedians.find(Name);
+    return Found == FMedians.end() ? 0.0 : Found->second;
+  }
+
+ private:
+  std::map<std::string, double> FMedians;
+};
+
+}  // namespace
+
+int main(int ArgCount, char** ArgValues) {
+  benchmark::Initialize(&ArgCount, ArgValues);
+  TMedianReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+
+  bool Within = true;
+  for (const char* Size : {"4096", "65536"}) {
+    const double Decoder = Reporter.Median(std::string("BM_DecoderReadData/") + Size);
+    const double Direct = Reporter.Median(std::string("BM_ChannelGetData/") + Size);
+    if (Decoder <= 0 || Direct <= 0) continue;
+    const double Ratio = Decoder / Direct;
+    std::printf("ratio ReadData / BASS_ChannelGetData at %s bytes: %.3f (%s 1.05)\n", Size, Ratio,
+                Ratio <= 1.05 ? "within" : "ABOVE");
+    Within = Within && Ratio <= 1.05;
+  }
+  return Within ? 0 : 1;
+}

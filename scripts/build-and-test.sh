@@ -22,8 +22,8 @@ total_failed=0
 
 step_failed() { failed_steps+=("$1"); echo "*** $1 failed"; }
 
-# configure_and_build NAME DIR CMAKE-ARGS...: the build's output goes to DIR.log (its end is
-# shown when it fails).
+# configure_and_build NAME DIR CMAKE-ARGS...: the build's output goes to DIR.log (its errors
+# are shown when it fails). Fails only when the configuration cannot be generated.
 configure_and_build() {
   local name="$1" dir="$2"; shift 2
   local log="$dir.log"
@@ -33,9 +33,11 @@ configure_and_build() {
   if ! cmake -S "$root" -B "$dir" -G Ninja "$@" >"$log" 2>&1; then
     tail -n 60 "$log"; step_failed "$name configure"; return 1
   fi
-  if ! cmake --build "$dir" -j "$jobs" >>"$log" 2>&1; then
-    grep -A 25 '^FAILED:' "$log" | head -n 150 || tail -n 60 "$log"
-    step_failed "$name build"; return 1
+  # Keep going past a failed step, so one run shows every error; the tests of a failed build
+  # still run (a test whose program was not built fails).
+  if ! cmake --build "$dir" -j "$jobs" -- -k 0 >>"$log" 2>&1; then
+    grep -A 25 '^FAILED:' "$log" | head -n 200 || tail -n 60 "$log"
+    step_failed "$name build"
   fi
   echo "    built in $((SECONDS - started)) s"
 }

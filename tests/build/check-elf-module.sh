@@ -33,7 +33,7 @@ dynamic="$("$readelf" -d "$file")"
 mapfile -t present < <(printf '%s\n' "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 echo "$name needs: ${present[*]}"
 for lib in "${needed[@]}"; do
-  printf '%s\n' "${present[@]}" | grep -qxF "$lib" || fail "does not need $lib"
+  printf '%s\n' "${present[@]}" | grep -xF -- "$lib" >/dev/null || fail "does not need $lib"
 done
 if [ -n "$runpath" ]; then
   actual="$(printf '%s\n' "$dynamic" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"

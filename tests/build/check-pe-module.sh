@@ -22,13 +22,15 @@ system_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll shlwapi.
 oleaut32.dll msvcrt.dll ws2_32.dll winmm.dll version.dll comctl32.dll comdlg32.dll
 winhttp.dll wininet.dll crypt32.dll bcrypt.dll secur32.dll ntdll.dll uuid.dll"
 
-dump="$("$objdump" -p "$file")"
+dump="$(mktemp)"
+trap 'rm -f "$dump"' EXIT
+"$objdump" -p "$file" >"$dump"
 name="$(basename "$file")"
 status=0
 fail() { echo "FAIL $name: $*"; status=1; }
 
 # Imports: "DLL Name: X" opens each DLL's block, followed by its hint/name lines.
-mapfile -t imported < <(printf '%s\n' "$dump" | awk '/^[ \t]*DLL Name:/ {print $3}')
+mapfile -t imported < <(awk '/^[ \t]*DLL Name:/ {print $3}' "$dump")
 [ "${#imported[@]}" -gt 0 ] || fail "no import table found"
 for dll in "${imported[@]}"; do
   lower="${dll,,}"
@@ -37,10 +39,10 @@ for dll in "${imported[@]}"; do
   for extra in "${allowed_extra[@]}"; do
     if [ "$lower" = "${extra,,}" ]; then
       allowed=1
-      decorated="$(printf '%s\n' "$dump" | awk -v dll="$dll" '
+      decorated="$(awk -v dll="$dll" '
         /^[ \t]*DLL Name:/ {inside = ($3 == dll); next}
         inside && /^[ \t]*$/ {inside = 0}
-        inside && $NF ~ /@[0-9]+$/ {print $NF}')"
+        inside && $NF ~ /@[0-9]+$/ {print $NF}' "$dump")"
       [ -z "$decorated" ] || fail "imports decorated names from $dll: $(echo $decorated)"
     fi
   done
@@ -49,13 +51,13 @@ done
 echo "$name imports: ${imported[*]}"
 
 if [ "$check_exports" -eq 1 ]; then
-  count_hex="$(printf '%s\n' "$dump" | awk '/Export Address Table/ && NF >= 4 {print $NF; exit}')"
+  count_hex="$(awk '/Export Address Table/ && NF >= 4 && !found {print $NF; found = 1}' "$dump")"
   count=""
   [ -z "$count_hex" ] || count="$((16#$count_hex))"
-  mapfile -t exported < <(printf '%s\n' "$dump" | awk '
+  mapfile -t exported < <(awk '
     /^\[Ordinal\/Name Pointer\] Table/ {inside = 1; next}
     inside && /^[ \t]*$/ {inside = 0}
-    inside {print $NF}')
+    inside {print $NF}' "$dump")
   echo "$name exports (${count:-?} in the address table): ${exported[*]}"
   [ "${count:-}" = "${#expected_exports[@]}" ] || fail "export address table holds ${count:-no} entries, expected ${#expected_exports[@]}"
   [ "$(printf '%s\n' "${exported[@]}" | sort)" = "$(printf '%s\n' "${expected_exports[@]}" | sort)" ] ||

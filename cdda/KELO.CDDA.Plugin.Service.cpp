@@ -78,7 +78,8 @@ HRESULT KELO_CALL TKELOCDDAService::PopulateFiles2(char16_t Drive, IKELOObjectLi
   if (!List) return E_POINTER;
   *List = nullptr;
   int32_t DriveIndex = 0;
-  if (!TKELOCDDAHelper::GetDriveIndex(Drive, DriveIndex)) return E_FAIL;
+  const HRESULT Found = KELOGuard([&] { return TKELOCDDAHelper::GetDriveIndex(Drive, DriveIndex) ? S_OK : E_FAIL; });
+  if (Failed(Found)) return Found;
   return PopulateFiles(DriveIndex, List);
 }
 

@@ -22,10 +22,10 @@ uint32_t TInterfacedObjectEx::AddReference() noexcept {
 }
 
 uint32_t TInterfacedObjectEx::ReleaseReference() noexcept {
-  const int32_t Left = FRefCount.fetch_sub(1, std::memory_order_release) - 1;
+  // acq_rel: every other thread's last use of the object happens before its destruction
+  // (a separate acquire fence would do the same, but ThreadSanitizer does not see fences).
+  const int32_t Left = FRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (Left == 0) {
-    // Every other thread's last use of the object happens before its destruction.
-    std::atomic_thread_fence(std::memory_order_acquire);
     // References the destructor takes and drops on the object must not destroy it again.
     FRefCount.store(1, std::memory_order_relaxed);
     delete this;

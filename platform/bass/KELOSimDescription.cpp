@@ -106,7 +106,11 @@ std::vector<TWord> SplitWords(std::string_view Line) {
 // Decodes one UTF-8 character at Index of the word's converted bytes; none when malformed.
 std::optional<char32_t> NextCharacter(const TWord& Word, size_t& Index) {
   const auto Lead = static_cast<unsigned char>(Word.Bytes[Index]);
-  const int Length = Lead < 0x80 ? 1 : (Lead & 0xE0) == 0xC0 ? 2 : (Lead & 0xF0) == 0xE0 ? 3 : (Lead & 0xF8) == 0xF0 ? 4 : 0;
+  const int Length = Lead < 0x80             ? 1
+                     : (Lead & 0xE0) == 0xC0 ? 2
+                     : (Lead & 0xF0) == 0xE0 ? 3
+                     : (Lead & 0xF8) == 0xF0 ? 4
+                                             : 0;
   if (Length == 0 || Index + Length > Word.Bytes.size()) return std::nullopt;
   char32_t Value = Length == 1 ? Lead : Lead & (0x7F >> Length);
   for (int Continuation = 1; Continuation < Length; ++Continuation) {

@@ -125,7 +125,9 @@ BOOL TKELOSimEngine::SetConfig(DWORD Option, DWORD Value) {
         FConfig[Option] = Value;
         return BOOL{1};
       },
-      [&](BOOL Result) { FConfigLog.push_back(TConfigCall{Option, Value, Result != 0}); });
+      [&](BOOL Result) {
+        FConfigLog.push_back(TConfigCall{Option, Value, Result != 0});
+      });
 }
 
 BOOL TKELOSimEngine::ChannelSetAttribute(DWORD Handle, DWORD Attribute, float Value) {
@@ -138,7 +140,9 @@ BOOL TKELOSimEngine::ChannelSetAttribute(DWORD Handle, DWORD Attribute, float Va
         }
         return BOOL{1};
       },
-      [&](BOOL Result) { FAttributeLog.push_back(TAttributeCall{Handle, Attribute, Value, Result != 0}); });
+      [&](BOOL Result) {
+        FAttributeLog.push_back(TAttributeCall{Handle, Attribute, Value, Result != 0});
+      });
 }
 
 BOOL TKELOSimEngine::ChannelGetInfo(DWORD Handle, BASS_CHANNELINFO* Info) {
@@ -342,22 +346,22 @@ const char* TKELOSimEngine::CDGetID(DWORD Drive, DWORD Kind) {
   return Call(
       KELOSimFn_BASS_CD_GetID, static_cast<const char*>(nullptr), Drive, Kind, 0,
       [&](int32_t& ErrorCode) -> const char* {
-                const TKELOSimDrive* Found = DriveAt(Drive);
-                if (!Found) {
-                  ErrorCode = BASS_ERROR_DEVICE;
-                  return nullptr;
-                }
-                const auto Disc = Found->Disc();
-                if (!Disc || Disc->TrackCount() == 0) {
-                  ErrorCode = BASS_ERROR_NOCD;
-                  return nullptr;
-                }
-                const auto Text = Disc->ID(Kind);
-                if (!Text) {
-                  ErrorCode = BASS_ERROR_NOTAVAIL;
-                  return nullptr;
-                }
-                return HandOut(Text);
+        const TKELOSimDrive* Found = DriveAt(Drive);
+        if (!Found) {
+          ErrorCode = BASS_ERROR_DEVICE;
+          return nullptr;
+        }
+        const auto Disc = Found->Disc();
+        if (!Disc || Disc->TrackCount() == 0) {
+          ErrorCode = BASS_ERROR_NOCD;
+          return nullptr;
+        }
+        const auto Text = Disc->ID(Kind);
+        if (!Text) {
+          ErrorCode = BASS_ERROR_NOTAVAIL;
+          return nullptr;
+        }
+        return HandOut(Text);
       },
       [&](const char*) { ++FIDCallCounts[Kind]; });
 }
@@ -443,8 +447,8 @@ TKELOSimEngine::TStream* TKELOSimEngine::FindStream(DWORD Handle) {
 }
 
 bool TKELOSimEngine::StreamStillReadable(const TStream& Stream) const {
-  const bool DriveThere = std::any_of(FDrives.begin(), FDrives.end(),
-                                      [&](const auto& Drive) { return Drive.get() == Stream.Drive.get(); });
+  const bool DriveThere =
+      std::any_of(FDrives.begin(), FDrives.end(), [&](const auto& Drive) { return Drive.get() == Stream.Drive.get(); });
   return DriveThere && Stream.Drive->Disc() == Stream.Disc;
 }
 
@@ -481,8 +485,8 @@ uint32_t TKELOSimEngine::NewHandle() {
 }
 
 void TKELOSimEngine::InsertDrive(std::shared_ptr<TKELOSimulatedDrive> Drive) {
-  auto Place = std::find_if(FDrives.begin(), FDrives.end(),
-                            [&](const auto& Each) { return Each->Letter() > Drive->Letter(); });
+  auto Place =
+      std::find_if(FDrives.begin(), FDrives.end(), [&](const auto& Each) { return Each->Letter() > Drive->Letter(); });
   FDrives.insert(Place, std::move(Drive));
 }
 

@@ -8,7 +8,7 @@
 
 // What a simulated disc holds; the description file and the control API fill one.
 struct TKELOSimDiscContent {
-  std::vector<int64_t> TrackLengths;  // bytes; negative for a data track
+  std::vector<int64_t> TrackLengths;    // bytes; negative for a data track
   std::map<uint32_t, std::string> IDs;  // by BASS_CD_GetID kind; kind 4: the CD-Text with its two final NULs
   std::optional<std::string> VolumeLabel;
 };

@@ -45,9 +45,9 @@ struct TrackCase {
   const char* Name;
   int32_t Setup;  // 0 no drive, 1 empty drive, 2 unreadable disc, 3 the disc below
   DWORD Track;
-  DWORD Tracks;       // BASS_CD_GetTracks
+  DWORD Tracks;  // BASS_CD_GetTracks
   int32_t TracksError;
-  DWORD Length;       // BASS_CD_GetTrackLength
+  DWORD Length;  // BASS_CD_GetTrackLength
   int32_t LengthError;
 };
 

@@ -171,7 +171,8 @@ KELOSIM_API int32_t KELOSim_GetAttributeLogCount(void);
 KELOSIM_API int32_t KELOSim_GetAttributeLogEntry(int32_t Index, uint32_t* Handle, uint32_t* Attribute, float* Value,
                                                  int32_t* Succeeded);
 
-// Every BASS/BASSCD call in order, up to 65536 entries (later ones are counted, not kept).
+// Every BASS/BASSCD call in order, up to 65536 entries (later ones are counted, not kept);
+// KELOSim_GetCallLogCount answers the number of entries kept.
 // Arguments that are no numbers (buffers, records) are logged as 0; Argument2 of
 // BASS_ChannelSetAttribute holds the float's bits; Result is the answer widened to 64 bits (a
 // pointer answer as 1 or 0).

@@ -3,6 +3,7 @@
 // so the ratio of the two must stay within 1.05.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -74,39 +75,47 @@ void BM_ChannelGetData(benchmark::State& State) {
   BASS_StreamFree(Handle);
 }
 
-BENCHMARK(BM_DecoderReadData)->Arg(4096)->Arg(65536)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ChannelGetData)->Arg(4096)->Arg(65536)->Repetitions(5)->ReportAggregatesOnly(true);
+// The fastest of the repetitions: what the code costs, with the least of a busy machine in it.
+double Fastest(const std::vector<double>& Times) { return *std::min_element(Times.begin(), Times.end()); }
 
-// Keeps the median time per iteration of every run while the console shows them as usual.
-class TMedianReporter : public benchmark::ConsoleReporter {
+BENCHMARK(BM_DecoderReadData)->Arg(4096)->Arg(65536)->Repetitions(10)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ChannelGetData)->Arg(4096)->Arg(65536)->Repetitions(10)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
+
+// Keeps the fastest time per iteration of every benchmark while the console shows them as usual.
+class TFastestReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& Runs) override {
     for (const Run& Each : Runs)
-      if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name == "median")
-        FMedians[Each.run_name.function_name + "/" + Each.run_name.args] = Each.GetAdjustedCPUTime();
+      if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name == "min")
+        FFastest[Each.run_name.function_name + "/" + Each.run_name.args] = Each.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(Runs);
   }
-  double Median(const std::string& Name) const {
-    const auto Found = FMedians.find(Name);
-    return Found == FMedians.end() ? 0.0 : Found->second;
+  double Fastest(const std::string& Name) const {
+    const auto Found = FFastest.find(Name);
+    return Found == FFastest.end() ? 0.0 : Found->second;
   }
 
  private:
-  std::map<std::string, double> FMedians;
+  std::map<std::string, double> FFastest;
 };
 
 }  // namespace
 
 int main(int ArgCount, char** ArgValues) {
-  benchmark::Initialize(&ArgCount, ArgValues);
-  TMedianReporter Reporter;
+  // The two loops run interleaved in random order, so drift of a busy machine hits both alike.
+  std::vector<char*> Args(ArgValues, ArgValues + ArgCount);
+  static char Interleave[] = "--benchmark_enable_random_interleaving=true";
+  Args.insert(Args.begin() + 1, Interleave);
+  int Count = static_cast<int>(Args.size());
+  benchmark::Initialize(&Count, Args.data());
+  TFastestReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
 
   bool Within = true;
   for (const char* Size : {"4096", "65536"}) {
-    const double Decoder = Reporter.Median(std::string("BM_DecoderReadData/") + Size);
-    const double Direct = Reporter.Median(std::string("BM_ChannelGetData/") + Size);
+    const double Decoder = Reporter.Fastest(std::string("BM_DecoderReadData/") + Size);
+    const double Direct = Reporter.Fastest(std::string("BM_ChannelGetData/") + Size);
     if (Decoder <= 0 || Direct <= 0) continue;
     const double Ratio = Decoder / Direct;
     std::printf("ratio ReadData / BASS_ChannelGetData at %s bytes: %.3f (%s 1.05)\n", Size, Ratio,

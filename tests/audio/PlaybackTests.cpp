@@ -28,9 +28,10 @@ class TPlaybackTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The host takes the plugin's menu entry away before the shut-down frees what it refers to.
+    if (Core) Core->ReleaseAll();
     if (Header) Header->Shutdown();
     Header = nullptr;
-    if (Core) Core->ReleaseAll();
     Core = nullptr;
     EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
     KELOSim_Reset();

@@ -101,12 +101,12 @@ std::vector<uint8_t> WAVHeader(int32_t SampleRate, int32_t Channels, int32_t Sam
   return Header;
 }
 
-std::string DescribeFailure(HRESULT Result, TPlayerErrorInfo& ErrorInfo) {
+std::string DescribeFailure(HRESULT Result, TPlayerErrorInfo* ErrorInfo) {
   char Code[16];
   std::snprintf(Code, sizeof Code, "0x%08X", static_cast<uint32_t>(Result));
   std::string Text = std::string("the decoder factory answered ") + Code;
   if (Result == E_PENDING) Text += " (another CD decoder is open)";
-  for (const TPlayerRecordedError& Error : ErrorInfo.Errors())
+  for (const TPlayerRecordedError& Error : ErrorInfo->Errors())
     Text += "; " + HostText(Error.Message) + " (" + std::to_string(Error.Code) + ")";
   return Text;
 }
@@ -124,7 +124,7 @@ int RunRip(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Session.Core().NewErrorInfo();
   TKELOPtr<IKELOAudioDecoder> Decoder;
   const HRESULT Result = Factory->CreateDecoder(FileName.Get(), 0, ErrorInfo.Get(), Decoder.Put());
-  if (Failed(Result) || !Decoder) return Fail("cannot open " + URI + ": " + DescribeFailure(Result, *ErrorInfo));
+  if (Failed(Result) || !Decoder) return Fail("cannot open " + URI + ": " + DescribeFailure(Result, ErrorInfo.Get()));
 
   int32_t SampleRate = 0, Channels = 0, SampleFormat = 0;
   if (!Decoder->QueryStreamFormat(&SampleRate, &Channels, &SampleFormat))

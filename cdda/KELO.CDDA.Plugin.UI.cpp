@@ -40,6 +40,18 @@ TKELOPtr<IKELOPlaylist> FindOrCreatePlaylist(IKELOServicePlaylistManager* Playli
 
 }  // namespace
 
+// TKELOCDDAMenuShowHandler
+
+void KELO_CALL TKELOCDDAMenuShowHandler::OnExecute(IUnknown* Data) noexcept {
+  std::lock_guard Lock(FLock);
+  if (FController) FController->OnExecute(Data);
+}
+
+void TKELOCDDAMenuShowHandler::Detach() noexcept {
+  std::lock_guard Lock(FLock);
+  FController = nullptr;
+}
+
 // TKELOCDDAMenuController
 
 TKELOCDDAMenuController::TKELOCDDAMenuController() {
@@ -48,7 +60,12 @@ TKELOCDDAMenuController::TKELOCDDAMenuController() {
   if (!MenuManager) return;
   TKELOPtr<IKELOMenuItem> BuiltInMenu;
   if (Failed(MenuManager->GetBuiltInMenu(KELO_BUILTIN_MENU_CDDA, BuiltInMenu.Put())) || !BuiltInMenu) return;
-  CreateMenuItem(RootCaption, BuiltInMenu.Get(), nullptr, this, FRootItem);
+  FShowHandler = Make<TKELOCDDAMenuShowHandler>(this);
+  CreateMenuItem(RootCaption, BuiltInMenu.Get(), nullptr, FShowHandler.Get(), FRootItem);
+}
+
+TKELOCDDAMenuController::~TKELOCDDAMenuController() {
+  if (FShowHandler) FShowHandler->Detach();
 }
 
 void KELO_CALL TKELOCDDAMenuController::OnExecute(IUnknown* Data) noexcept {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "sdk/apiActions.h"
@@ -10,12 +11,33 @@
 #include "sdk/apiObjects.h"
 #include "sdk/apiWrappers.Object.h"
 
-// Owned by the plugin object; the host's references to it (as the entry's show handler) do not
-// count. Construction raises when the host cannot make the entry's menu item.
+class TKELOCDDAMenuController;
+
+// The entry's show handler as the host holds it. The entry outlives the plugin's shut-down and
+// the host releases it whenever it likes, so what it holds is counted; it forwards to the
+// controller while the controller lives and does nothing afterwards.
+class TKELOCDDAMenuShowHandler : public TKELOImplements<TInterfacedObjectEx, IKELOActionEvent> {
+ public:
+  explicit TKELOCDDAMenuShowHandler(TKELOCDDAMenuController* AController) : FController(AController) {}
+
+  void KELO_CALL OnExecute(IUnknown* Data) noexcept override;  // 3
+  // Called by the dying controller; waits for a show under way.
+  void Detach() noexcept;
+
+ protected:
+  ~TKELOCDDAMenuShowHandler() override = default;
+
+ private:
+  std::mutex FLock;
+  TKELOCDDAMenuController* FController;
+};
+
+// Owned by the plugin object; the host reaches it through its show handler. Construction
+// raises when the host cannot make the entry's menu item.
 class TKELOCDDAMenuController : public TKELOImplements<TKELOUncountedObject, IKELOActionEvent> {
  public:
   TKELOCDDAMenuController();
-  ~TKELOCDDAMenuController() override = default;
+  ~TKELOCDDAMenuController() override;
 
   // The entry's show handler: rebuilds one item per drive.
   void KELO_CALL OnExecute(IUnknown* Data) noexcept override;  // 3
@@ -26,6 +48,7 @@ class TKELOCDDAMenuController : public TKELOImplements<TKELOUncountedObject, IKE
                              IKELOActionEvent* AOnShow, TKELOPtr<IKELOMenuItem>& AItem);
 
   TKELOPtr<IKELOMenuItem> FRootItem;
+  TKELOPtr<TKELOCDDAMenuShowHandler> FShowHandler;
 };
 
 // The execute handler of one drive's item; its item holds the only reference.

@@ -42,6 +42,7 @@ class THostIntTest : public ::testing::Test {
   // The objects the plugin registered; empty when it did not.
   TKELOPtr<IKELOServiceCompactDiskAudio> Service() const;
   TKELOPtr<IKELOExtensionFileExpander> Expander() const;
+  IKELOPlugin* Plugin() const { return FPlugin.Get(); }
 
   static void AddDrive(int32_t Letter, const char* Vendor = "ACME", const char* Product = "DVD-RW X1");
   static void InsertDisc(int32_t Letter, const std::vector<int32_t>& TrackLengths);

@@ -119,6 +119,20 @@ TEST_F(TMenuTest, StartupMakesTheEntryWithItsPropertiesInOrder) {
   EXPECT_TRUE(Registrations[Registrations.size() - 3].ServiceIID == IKELOServiceFileManager::IID);
 }
 
+TEST_F(TMenuTest, TheEntryOutlivesShutdownWithoutReachingTheController) {
+  AddDriveWithDisc(LetterD, {AudioTrack});
+  ASSERT_EQ(StartPlugin(), S_OK);
+  const auto Root = Entry();
+  ASSERT_TRUE(Root);
+  EXPECT_EQ(ShowEntry().size(), 1u);
+  Plugin()->Shutdown();
+  // A player that shows the entry or lets its menu go after shut-down (as at its own exit)
+  // reaches nothing that shut-down freed: the items stay as they were.
+  AddDriveWithDisc(LetterF, {AudioTrack});
+  EXPECT_EQ(Menus().Show(*Root.Get()).size(), 1u);
+  Menus().ReleaseAll();
+}
+
 TEST_F(TMenuTest, NoDriveShowsTheEntryWithoutItemsAndAvailabilityZero) {
   ASSERT_EQ(StartPlugin(), S_OK);
   EXPECT_THAT(ShowEntry(), IsEmpty());

@@ -9,9 +9,6 @@ class TPlayerFileInfo : public TPlayerPropertyListOf<IKELOFileInfo> {
   explicit TPlayerFileInfo(std::shared_ptr<TPlayerFaults> AFaults = nullptr);
   static TKELOPtr<TPlayerFileInfo> Create();
 
-  // Shorthands for Properties().Writes() and friends.
-  std::vector<TPlayerPropertyWrite> Writes() const { return FStore.Writes(); }
-
   // Assign copies the values (not the log) of another stand-in file-info object; another
   // kind of object gives E_INVALIDARG. Clone makes a new one with the same values.
   HRESULT KELO_CALL Assign(IKELOFileInfo* Source) noexcept override;  // 14

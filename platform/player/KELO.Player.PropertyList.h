@@ -12,6 +12,8 @@ class TPlayerPropertyListOf : public TKELOImplements<TPlayerHostObject, TInterfa
 
   TPlayerPropertyStore& Properties() noexcept { return FStore; }
   const TPlayerPropertyStore& Properties() const noexcept { return FStore; }
+  // Shorthand for Properties().Writes().
+  std::vector<TPlayerPropertyWrite> Writes() const { return FStore.Writes(); }
 
   void KELO_CALL BeginUpdate() noexcept override { Guard([&] { FStore.NoteBeginUpdate(); }); }  // 3
   void KELO_CALL EndUpdate() noexcept override { Guard([&] { FStore.NoteEndUpdate(); }); }      // 4

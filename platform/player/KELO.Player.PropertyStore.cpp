@@ -34,10 +34,18 @@ bool NumberAs(const TPlayerValue& V, T& Out) {
 
 }  // namespace
 
+TPlayerHeldObject::TPlayerHeldObject(IUnknown* Obj) noexcept {
+  if (!Obj) return;
+  if (Obj->AddRef() == 0xFFFFFFFFu)
+    FUncounted = Obj;
+  else
+    FCounted = TKELOPtr<IUnknown>::Adopt(Obj);
+}
+
 TPlayerValue TPlayerPropertyStore::ObjectValue(IUnknown* Obj) {
   TPlayerValue V;
   V.Type = TPlayerValueType::Object;
-  V.Object = TKELOPtr<IUnknown>(Obj);
+  V.Object = TPlayerHeldObject(Obj);
   if (Obj) {
     TKELOPtr<IKELOString> S;
     if (Succeeded(Obj->QueryInterface(IKELOString::IID, S.PutVoid())) && S) {
@@ -93,7 +101,7 @@ std::optional<double> TPlayerPropertyStore::Float(int32_t PropertyID) const {
 TKELOPtr<IUnknown> TPlayerPropertyStore::Object(int32_t PropertyID) const {
   auto V = Value(PropertyID);
   if (!V || V->Type != TPlayerValueType::Object) return nullptr;
-  return V->Object;
+  return TKELOPtr<IUnknown>(V->Object.Get());
 }
 
 int32_t TPlayerPropertyStore::BeginUpdates() const {

@@ -13,12 +13,37 @@
 
 enum class TPlayerValueType : int32_t { Float, Int32, Int64, Object };
 
+// An object a property holds. A counted object is held by a reference; an object without
+// reference counting (its AddRef answers 0xFFFFFFFF, like the plugin's menu controller) by
+// its bare pointer: its owner ends its life, the player must not call into it afterwards, and
+// releasing it when the menu is taken down after the plugin's Shutdown would be such a call.
+class TPlayerHeldObject {
+ public:
+  TPlayerHeldObject() noexcept = default;
+  explicit TPlayerHeldObject(IUnknown* Obj) noexcept;
+
+  IUnknown* Get() const noexcept { return FUncounted ? FUncounted : FCounted.Get(); }
+  IUnknown* operator->() const noexcept { return Get(); }
+  explicit operator bool() const noexcept { return Get() != nullptr; }
+  bool IsCounted() const noexcept { return !FUncounted; }
+  template <class I>
+  TKELOPtr<I> Query() const noexcept {
+    TKELOPtr<I> Result;
+    if (IUnknown* Obj = Get()) Obj->QueryInterface(I::IID, Result.PutVoid());
+    return Result;
+  }
+
+ private:
+  TKELOPtr<IUnknown> FCounted;
+  IUnknown* FUncounted = nullptr;
+};
+
 struct TPlayerValue {
   TPlayerValueType Type = TPlayerValueType::Int32;
   double Float = 0;
   int32_t Int32 = 0;
   int64_t Int64 = 0;
-  TKELOPtr<IUnknown> Object;  // the very object written (may be empty)
+  TPlayerHeldObject Object;   // the very object written (may be empty)
   bool IsString = false;      // the object answered IKELOString at the time of the write
   std::u16string Text;        // its text then
 };

@@ -2,7 +2,10 @@
 // recorded in order with its type and value, reads back through the typed slots.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/player/KELO.Player.h"
+#include "sdk/apiActions.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {
@@ -117,6 +120,34 @@ TEST_F(FileInfo, AFailedWriteIsLoggedAndNotStored) {
   EXPECT_EQ(Writes[1].Result, E_FAIL);
   EXPECT_FALSE(Info->Properties().Has(9));
   EXPECT_TRUE(Info->Properties().Has(24));
+}
+
+// An object without reference counting, as the plugin's menu controller is: its owner ends
+// its life, and it answers 0xFFFFFFFF for AddRef and Release.
+struct TUncountedAction : IKELOActionEvent {
+  HRESULT KELO_CALL QueryInterface(const TGUID& IID, void** Obj) noexcept override {
+    *Obj = (IID == IUnknown::IID || IID == IKELOActionEvent::IID) ? this : nullptr;
+    return *Obj ? S_OK : E_NOINTERFACE;
+  }
+  uint32_t KELO_CALL AddRef() noexcept override { ++AddRefs; return 0xFFFFFFFFu; }
+  uint32_t KELO_CALL Release() noexcept override { ++Releases; return 0xFFFFFFFFu; }
+  void KELO_CALL OnExecute(IUnknown*) noexcept override {}
+  int AddRefs = 0;
+  int Releases = 0;
+};
+
+TEST_F(FileInfo, AnUncountedObjectIsHeldWithoutAReferenceAndNeverReleased) {
+  auto Controller = std::make_unique<TUncountedAction>();
+  auto Item = TPlayerMenuItem::Create();
+  Item->SetValueAsObject(KELOMenuItemProperty::ShowHandler, Controller.get());
+  ASSERT_TRUE(Item->ShowHandler());
+  EXPECT_FALSE(Item->Writes().back().Value.Object.IsCounted());
+  const int ReleasesWhileHeld = Controller->Releases;
+  // Taken down after the plugin shut down: the dead controller must not be called.
+  Item->Properties().Clear();
+  Item.Reset();
+  EXPECT_EQ(Controller->Releases, ReleasesWhileHeld);
+  Controller.reset();
 }
 
 }  // namespace

@@ -165,7 +165,9 @@ class CDTextCacheTest : public ::testing::Test {
     EXPECT_EQ(KELOSim_InsertDisc(Letter, Tracks, Lengths.data()), 1);
     EXPECT_EQ(KELOSim_SetDiscID(Letter, BASS_CDID_CDDB, CDDB), 1);
     // The stand-in appends the list's closing NULs itself.
-    if (!Text.empty()) EXPECT_EQ(KELOSim_SetCDText(Letter, Text.data(), static_cast<int32_t>(Text.size()) - 2), 1);
+    if (!Text.empty()) {
+      EXPECT_EQ(KELOSim_SetCDText(Letter, Text.data(), static_cast<int32_t>(Text.size()) - 2), 1);
+    }
     return Drive;
   }
   static int32_t TextReads() { return KELOSim_GetIDCallCount(BASS_CDID_TEXT); }

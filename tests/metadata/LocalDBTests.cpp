@@ -105,7 +105,7 @@ TEST_F(LocalDBTest, AwkwardTextsRoundTrip) {
                                   u"'); DROP TABLE DISCS; --"};
   // A column's name as the CDDB identifier, stored after another disc: it must compare as text.
   Cache->Add(*MakeDisc(u"abc", u"Other", u"Other", u"", {{u"", u"Other"}}));
-  for (const std::u16string CDDB : {u"sCDDB", u"ID", u"DISKID", u"it's \"id\""}) {
+  for (const char16_t* CDDB : {u"sCDDB", u"ID", u"DISKID", u"it's \"id\""}) {
     SCOPED_TRACE(TextToUTF8(CDDB));
     std::vector<std::pair<std::u16string, std::u16string>> Tracks;
     for (const std::u16string& Text : Texts) Tracks.emplace_back(Text, Text + u" title");

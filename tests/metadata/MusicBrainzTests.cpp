@@ -66,12 +66,6 @@ class MusicBrainzTest : public ::testing::Test {
   int64_t FLiveObjects = 0;
 };
 
-std::vector<std::u16string> Titles(const TLookedUp& Found) {
-  std::vector<std::u16string> Result;
-  for (const auto& Track : Found.Tracks) Result.push_back(Track.second);
-  return Result;
-}
-
 TEST_F(MusicBrainzTest, RequestAddressesAndTheFirstRelease) {
   const std::u16string Disc = u"xp5tz6rE4OHrBafj0bLfDRMGK48-";
   Answer(DiscURL(Disc), "discid/mbngs_xp5tz6rE4OHrBafj0bLfDRMGK48-.xml");

@@ -93,7 +93,7 @@ TAnswer TProviderTest::Ask(const std::u16string& FileURI) {
                                     static_cast<IKELOFileInfo*>(Info.Get()));
   Answer.Raw = Info->Writes();
   for (const TPlayerPropertyWrite& Write : Answer.Raw) {
-    TWritten Reduced{Write.PropertyID, Write.Value.Type};
+    TWritten Reduced{Write.PropertyID, Write.Value.Type, u""};
     if (Write.Value.Type == TPlayerValueType::Object) {
       // The file name is the very string passed in; other texts are new strings.
       if (Write.PropertyID != KELOFileInfoProperty::FileName) Reduced.Text = Write.Value.Text;
@@ -114,8 +114,12 @@ void TProviderTest::AddDisc(int32_t Letter, const std::vector<int32_t>& Lengths,
                             const char* MusicBrainz, const std::vector<std::string>& CDText) {
   ASSERT_GE(KELOSim_AddDrive(Letter, "ACME", "CD-ROM", "1.0"), 0);
   ASSERT_EQ(KELOSim_InsertDisc(Letter, static_cast<int32_t>(Lengths.size()), Lengths.data()), 1);
-  if (CDDB) ASSERT_EQ(KELOSim_SetDiscID(Letter, 2, CDDB), 1);
-  if (MusicBrainz) ASSERT_EQ(KELOSim_SetDiscID(Letter, 6, MusicBrainz), 1);
+  if (CDDB) {
+    ASSERT_EQ(KELOSim_SetDiscID(Letter, 2, CDDB), 1);
+  }
+  if (MusicBrainz) {
+    ASSERT_EQ(KELOSim_SetDiscID(Letter, 6, MusicBrainz), 1);
+  }
   if (CDText.empty()) return;
   std::string Bytes;
   for (const std::string& Entry : CDText) {

@@ -92,7 +92,7 @@ TEST_F(ProviderTest, NoTrackOrNoAudioLeavesTheFileInfoUntouched) {
   AddDisc(LetterD, {-1, OneSecond}, "data0001", "datadisc-");
   ASSERT_GE(KELOSim_AddDrive(LetterF, "ACME", "Empty", "1.0"), 0);
   ASSERT_EQ(StartPlugin(), S_OK);
-  for (const std::u16string URI : {std::u16string(u"C:\\Music\\song.mp3"), std::u16string(u""), TrackURI(u'Q', 1),
+  for (const std::u16string& URI : {std::u16string(u"C:\\Music\\song.mp3"), std::u16string(u""), TrackURI(u'Q', 1),
                                    TrackURI(u'D', 1), TrackURI(u'D', 3), TrackURI(u'F', 1), std::u16string(u"D:\\AudioCD:00.cda")}) {
     SCOPED_TRACE(TextToUTF8(URI));
     const TAnswer Answer = Ask(URI);

@@ -113,6 +113,13 @@ bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber) {
 bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber, int32_t TrackNumber,
                                        TKELOCompactDiskTrackSummary& Info) {
   Info = TKELOCompactDiskTrackSummary();
+  // Without an identifier there is no key that tells one disc from another: such a disc is read
+  // for each request and never cached, so it cannot answer for another disc.
+  if (CDDB.empty()) {
+    TKELOCompactDisk Uncached;
+    Load(Uncached, DiskNumber);
+    return FillInfo(Uncached, TrackNumber, Info);
+  }
   const TKELOCompactDisk* Disk = nullptr;
   {
     // Held across the drive read and the parsing, so a disc is read once however many threads
@@ -130,12 +137,17 @@ bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskN
     Disk = Found->second.get();
   }
   // A stored disc is never changed and lives as long as the reader: it is read without the lock.
-  if (!Disk || TrackNumber < 0 || TrackNumber >= Disk->Tracks().Count()) return false;
-  const TKELOCompactDiskTrack& Track = Disk->Tracks().Items(TrackNumber);
-  Info.Album = Disk->Album();
-  Info.AlbumArtist = Disk->Artist();
-  Info.Date = Disk->Year();
-  Info.Genre = Disk->Genre();
+  return Disk && FillInfo(*Disk, TrackNumber, Info);
+}
+
+bool TKELOCDTextProvider::FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber,
+                                   TKELOCompactDiskTrackSummary& Info) {
+  if (TrackNumber < 0 || TrackNumber >= Disk.Tracks().Count()) return false;
+  const TKELOCompactDiskTrack& Track = Disk.Tracks().Items(TrackNumber);
+  Info.Album = Disk.Album();
+  Info.AlbumArtist = Disk.Artist();
+  Info.Date = Disk.Year();
+  Info.Genre = Disk.Genre();
   Info.Artist = Track.Artist();
   Info.Title = Track.Title();
   return true;

@@ -26,6 +26,7 @@ class TKELOCDTextProvider {
 
   // The tags of track TrackNumber (0-based) of the disc CDDB in drive DiskNumber. The drive is
   // read only when the disc is not cached yet; a disc without CD-Text is remembered as such.
+  // An empty CDDB names no disc: the drive is read for each such request and nothing is cached.
   // False, Info all empty, when the CD-Text has no such track. An error while reading or parsing
   // passes on and nothing is stored, so the next request reads the drive again.
   bool GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber, int32_t TrackNumber,
@@ -46,6 +47,8 @@ class TKELOCDTextProvider {
   static TEntry ParseEntry(std::string_view Entry);
   static bool LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo);
   static bool LoadCueSheet(const char* Data, TKELOCompactDisk& DiskInfo);
+  // Info from the track at TrackNumber; false when the disc has no such track.
+  static bool FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber, TKELOCompactDiskTrackSummary& Info);
 
   // A disc, or none for a disc whose drive gave no CD-Text.
   std::unordered_map<std::u16string, std::unique_ptr<TKELOCompactDisk>> FCache;

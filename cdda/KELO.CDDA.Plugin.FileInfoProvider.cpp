@@ -75,6 +75,9 @@ bool TKELOCDDAFileInfoProvider::QueryTrackInfo(int32_t ADiskNumber, int32_t ATra
   Info = TKELOCompactDiskTrackSummary();
   const TKELOCompactDiskID ID = TKELOCDDAHelper::GetID(ADiskNumber);
   if (FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber, Info)) return true;
+  // The cache keys every entry by the CDDB identifier: without one, a stored or marked entry
+  // would answer for every disc that lacks one too.
+  if (ID.CDDB.empty()) return false;
   if (FLocalDB->GetTrackInfo(ID, ATrackNumber, Info)) return true;
   // An online answer reaches the player only through the local cache.
   return DownloadDiskInfo(ID) && FLocalDB->GetTrackInfo(ID, ATrackNumber, Info);

@@ -238,6 +238,19 @@ TEST_F(CDTextCacheTest, CDTextWithoutTracksAnswersFalse) {
   EXPECT_EQ(TextReads(), 1);
 }
 
+// An empty identifier names no disc: two such discs each answer with their own CD-Text.
+TEST_F(CDTextCacheTest, DiscsWithoutIdentifierAreNotCached) {
+  const int32_t First = AddDisc(LetterD, "", 1, TagList({"TITLE1=First disc"}));
+  const int32_t Second = AddDisc(LetterE, "", 1, TagList({"TITLE1=Second disc"}));
+  TKELOCompactDiskTrackSummary Info;
+  ASSERT_TRUE(FReader.GetTrackInfo(u"", First, 0, Info));
+  EXPECT_EQ(Info.Title, u"First disc");
+  ASSERT_TRUE(FReader.GetTrackInfo(u"", Second, 0, Info));
+  EXPECT_EQ(Info.Title, u"Second disc");
+  EXPECT_FALSE(FReader.GetTrackInfo(u"", Second, 1, Info));
+  EXPECT_EQ(TextReads(), 3);
+}
+
 TEST_F(CDTextCacheTest, ParseErrorStoresNothing) {
   const std::string LongTitle(5000, 'x');
   const int32_t Drive = AddDisc(LetterD, "44444444", 1, TagList({"TITLE0=Album", ("TITLE1=" + LongTitle).c_str()}));

@@ -132,6 +132,23 @@ TEST_F(ProviderTest, FoundTrackWithoutTitle) {
             KnownTrackWrites(1, OneSecond, u"", u"Only an artist", u"Only an artist", u"", u"", u"AudioTrack 1"));
 }
 
+// Without a CDDB identifier nothing can be cached under the disc's name: CD-Text still names
+// it, the local cache and the web service are left alone.
+TEST_F(ProviderTest, DiscWithoutCDDBIdentifier) {
+  AddDisc(LetterD, {OneSecond}, "", "no-cddb-d-", {"TITLE1=From D"});
+  AddDisc(LetterE, {OneSecond}, "", "no-cddb-e-", {"TITLE1=From E"});
+  AddDisc(LetterF, {OneSecond}, "", "no-cddb-f-");
+  Canned().SetAnswer(DiscURL(u"no-cddb-f-"), DiscAnswer("r"));
+  Canned().SetAnswer(ReleaseURL(u"r"), ReleaseAnswer("A", "B", "C", {"Web"}));
+  ASSERT_EQ(StartPlugin(), S_OK);
+  EXPECT_EQ(Ask(TrackURI(u'D', 1)).Writes, KnownTrackWrites(1, OneSecond, u"", u"", u"", u"", u"", u"From D"));
+  EXPECT_EQ(Ask(TrackURI(u'E', 1)).Writes, KnownTrackWrites(1, OneSecond, u"", u"", u"", u"", u"", u"From E"));
+  EXPECT_EQ(Ask(TrackURI(u'F', 1)).Writes, UnknownTrackWrites(1, OneSecond));
+  EXPECT_TRUE(URLs().empty());
+  EXPECT_TRUE(Discs().empty());
+  EXPECT_TRUE(Unknowns().empty());
+}
+
 TEST_F(ProviderTest, OffLineAfterTheFirstFailedLookup) {
   AddDisc(LetterD, {OneSecond}, "aaaa0001", "fails-");
   AddDisc(LetterE, {OneSecond}, "bbbb0001", "works-");

@@ -29,14 +29,16 @@ std::u16string_view TakeWord(std::u16string_view& Text) {
   return Word;
 }
 
-// A command's value: quoted up to the next quote (or the line's end when it is not closed),
-// else the rest of the line.
+// A command's value: for a quoted one, what stands between the opening quote and the quote that
+// ends the line (so quotes inside a title stay), else up to the next quote, else (a quote left
+// open) up to the line's end; an unquoted one is the rest of the line.
 std::u16string Value(std::u16string_view Rest) {
   Rest = Trim(Rest);
   if (Rest.empty() || Rest.front() != u'"') return std::u16string(Rest);
   Rest.remove_prefix(1);
+  if (!Rest.empty() && Rest.back() == u'"') return std::u16string(Rest.substr(0, Rest.size() - 1));
   const size_t Close = Rest.find(u'"');
-  return std::u16string(Close == std::u16string_view::npos ? Trim(Rest) : Rest.substr(0, Close));
+  return std::u16string(Close == std::u16string_view::npos ? Rest : Rest.substr(0, Close));
 }
 
 }  // namespace

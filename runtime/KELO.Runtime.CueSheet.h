@@ -2,13 +2,15 @@
 // REM ALBUMARTIST, REM DATE and REM GENRE, and per track (in sheet order) TITLE and PERFORMER.
 //
 // Each line is one command; its first word names it, letters compared without case. A value is
-// either quoted (up to the next quote, or the end of the line when the quote is not closed) or
-// the rest of the line without surrounding blanks. Lines end in CR, LF or CR LF; a leading
-// byte-order mark is skipped. Commands before the first TRACK describe the sheet; TITLE and
-// PERFORMER after it describe the latest track, and REM lines inside a track are ignored. A
-// later value replaces an earlier one. Everything else (FILE, INDEX, FLAGS, unknown words) is
-// skipped. At most 99 tracks are kept (an Audio CD holds no more); later ones are ignored with
-// their commands. It never raises on malformed text: what cannot be read is skipped.
+// the rest of the line without surrounding blanks; when it starts with a quote, what stands
+// between that quote and a quote ending the line (quotes inside are kept), else up to the next
+// quote, else (a quote left open) up to the line's end. A quote never spans lines. Lines end in
+// CR, LF or CR LF; a leading byte-order mark is skipped. Commands before the first TRACK
+// describe the sheet; TITLE and PERFORMER after it describe the latest track, and REM lines
+// inside a track are ignored. A later value replaces an earlier one. Everything else (FILE,
+// INDEX, FLAGS, unknown words) is skipped. At most 99 tracks are kept (an Audio CD holds no
+// more); later ones are ignored with their commands. It never raises on malformed text: what
+// cannot be read is skipped.
 #pragma once
 
 #include <cstdint>

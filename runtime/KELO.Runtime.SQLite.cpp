@@ -69,15 +69,16 @@ int TKELOSQLiteTable::ColumnIndex(std::string_view AName) const {
 
 std::u16string TKELOSQLiteTable::FieldAsText(std::string_view AName) const {
   const int Index = ColumnIndex(AName);
-  // Native-endian UTF-16 straight from SQLite; the byte count is read after the text, as the
-  // API requires, and covers every character (U+0000 included).
-  const auto* Chars = static_cast<const char16_t*>(sqlite3_column_text16(FStatement.Handle(), Index));
+  // The stored UTF-8, converted here: SQLite's own conversion to UTF-16 turns U+FFFE and U+FFFF
+  // into U+FFFD, so a text would not read back as it was stored. The byte count is read after
+  // the text, as the API requires, and covers every character (U+0000 included).
+  const auto* Chars = reinterpret_cast<const char*>(sqlite3_column_text(FStatement.Handle(), Index));
   if (!Chars) {
     if (sqlite3_column_type(FStatement.Handle(), Index) != SQLITE_NULL) RaiseError(FDatabase);
     return {};
   }
-  const int Bytes = sqlite3_column_bytes16(FStatement.Handle(), Index);
-  return std::u16string(Chars, static_cast<size_t>(Bytes) / sizeof(char16_t));
+  const int Bytes = sqlite3_column_bytes(FStatement.Handle(), Index);
+  return UTF8ToText(std::string_view(Chars, static_cast<size_t>(Bytes)));
 }
 
 int64_t TKELOSQLiteTable::FieldAsInt64(std::string_view AName) const {

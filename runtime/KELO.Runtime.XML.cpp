@@ -92,9 +92,12 @@ void TKELOXMLNode::ForEachChild(const std::function<void(TKELOXMLNode)>& AProc) 
 
 TKELOXMLDocument::TKELOXMLDocument() : FDocument(std::make_unique<pugi::xml_document>()) {}
 
+TKELOXMLDocument::TKELOXMLDocument(TKELOXMLDocument&&) noexcept = default;
+TKELOXMLDocument& TKELOXMLDocument::operator=(TKELOXMLDocument&&) noexcept = default;
 TKELOXMLDocument::~TKELOXMLDocument() = default;
 
 void TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
+  if (!FDocument) FDocument = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result Result =
       FDocument->load_buffer(AData.data(), AData.size(), pugi::parse_default, pugi::encoding_auto);
   // pugixml keeps what it parsed before an error; a broken answer must yield nothing at all.
@@ -103,11 +106,12 @@ void TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
 
 bool TKELOXMLDocument::FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const {
   pugi::xml_node Found;
-  if (!FindFrom(*FDocument, APath, Found)) return false;
+  if (!FDocument || !FindFrom(*FDocument, APath, Found)) return false;
   ANode = TKELOXMLNode(Found.internal_object());
   return true;
 }
 
 TKELOXMLNode TKELOXMLDocument::FindOrCreateNode(TKELOXMLPath APath) {
+  if (!FDocument) FDocument = std::make_unique<pugi::xml_document>();
   return TKELOXMLNode(FindOrCreateFrom(*FDocument, APath).internal_object());
 }

@@ -50,6 +50,8 @@ class TKELOXMLDocument {
   TKELOXMLDocument();
   TKELOXMLDocument(const TKELOXMLDocument&) = delete;
   TKELOXMLDocument& operator=(const TKELOXMLDocument&) = delete;
+  TKELOXMLDocument(TKELOXMLDocument&&) noexcept;
+  TKELOXMLDocument& operator=(TKELOXMLDocument&&) noexcept;
   ~TKELOXMLDocument();
 
   // Replaces the content with the document in AData. The encoding is found as XML prescribes

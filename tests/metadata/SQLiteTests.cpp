@@ -48,6 +48,7 @@ TEST_F(SQLiteTest, QuotedTextsComeBackUnchanged) {
       u"semi; DROP TABLE T; --",
       std::u16string(u"nul\0inside", 10),
       u"line\r\nbreak\ttab",
+      u"noncharacters \uFFFE\uFFFF kept",
   };
   for (const std::u16string& Text : Texts)
     Database.Execute(u"INSERT INTO T VALUES(0, " + TKELOSQLiteDatabase::QuotedStr(Text) + u");");

@@ -78,6 +78,19 @@ int32_t KELOSim_GetDriveCount(void) {
   return Guarded(0, [] { return Engine().DriveCount(); });
 }
 
+int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffer, int32_t ErrorSize) {
+  return Guarded(-1, [&] {
+    std::string Message;
+    const int32_t Index = Path ? Engine().AddImageDrive(Letter, Path, Message) : -1;
+    CopyOut(Path ? Message : "no path given", ErrorBuffer, ErrorSize);
+    return Index;
+  });
+}
+
+int32_t KELOSim_AddSystemDrives(void) {
+  return Guarded(0, [] { return Engine().AddSystemDrives(); });
+}
+
 int32_t KELOSim_InsertDisc(int32_t Letter, int32_t TrackCount, const int32_t* TrackLengths) {
   return Guarded(0, [&] {
     if (TrackCount < 0 || (TrackCount > 0 && !TrackLengths)) return 0;

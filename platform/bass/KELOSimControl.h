@@ -78,6 +78,28 @@ KELOSIM_API int32_t KELOSim_RemoveDrive(int32_t Letter);
 // Number of drives.
 KELOSIM_API int32_t KELOSim_GetDriveCount(void);
 
+// ---- Disc images and the machine's drives ---------------------------------------------------------
+// Read through libcdio, in the native build only (in the Win32 build both fail). They answer as the
+// vendor's drives do: tracks and lengths from the table of contents (data tracks -1; the last audio
+// track before a trailing data session ends where the session gap begins), the CDDB and MusicBrainz
+// identifiers computed from it, CD-Text (kind 4) as the tag list in Windows-1252, no volume label.
+// They serve one stream at a time: a new stream frees the drive's old one when
+// BASS_CONFIG_CD_FREEOLD is set and fails with 14 otherwise. Reads retry a bad sector
+// BASS_CONFIG_CD_RETRY times (2 until set) and, with BASS_CONFIG_CD_SKIPERROR set, deliver
+// silence for it; else the read fails with 12. The control functions for discs below refuse them.
+
+// Mounts a disc image as a drive: a cue sheet with its .bin (libcdio reads the audio from the file
+// named like the sheet, NAME.bin), a cdrdao .toc file or a Nero .nrg image. Letter -1 takes the
+// first free letter from D on. Answers the drive's index, or -1 with the reason in ErrorBuffer (cut
+// to ErrorSize, NUL-terminated) when the letter is taken or the image cannot be read.
+KELOSIM_API int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffer, int32_t ErrorSize);
+
+// Adds the machine's optical drives that libcdio lists (/dev/sr0, ...), in the order of their device
+// paths, each at the first free letter from D on; drives added before are skipped. The disc in such
+// a drive is read when it is first asked for and again after the drive reports a change. Answers
+// the number of drives added.
+KELOSIM_API int32_t KELOSim_AddSystemDrives(void);
+
 // ---- Discs ---------------------------------------------------------------------------------------
 
 // Puts a new disc into the drive (replacing one that is there). TrackLengths holds TrackCount byte

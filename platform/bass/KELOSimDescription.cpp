@@ -15,17 +15,23 @@
 //   cdtext ENTRY                           one entry of the CD-Text tag list, e.g. "TITLE1=First Track";
 //                                          the entries, in order, become the disc's CD-Text
 //   label TEXT                             the volume label
+//   image LETTER PATH                      a drive holding a disc image (cue/bin, toc or nrg, read
+//                                          through libcdio; native build only); a relative PATH is
+//                                          taken from the description file's folder
 //
-// Tracks, ids, CD-Text and label belong to the disc named last. A disc line without tracks gives a
+// Tracks, ids, CD-Text and label belong to the disc named last; an image drive takes none of them. A disc line without tracks gives a
 // disc that cannot be read. Vendor, product, revision, ids and CD-Text are handed to BASSCD's callers
 // in Windows-1252, as the vendor's library does: characters outside it become "?" and \xHH bytes are
 // taken as they are. The label stays UTF-8.
 #include "platform/bass/KELOSimDescription.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+
+#include "platform/bass/KELOSimText.h"
 
 namespace {
 
@@ -103,59 +109,38 @@ std::vector<TWord> SplitWords(std::string_view Line) {
   }
 }
 
-// Decodes one UTF-8 character at Index of the word's converted bytes; none when malformed.
-std::optional<char32_t> NextCharacter(const TWord& Word, size_t& Index) {
-  const auto Lead = static_cast<unsigned char>(Word.Bytes[Index]);
-  const int Length = Lead < 0x80             ? 1
-                     : (Lead & 0xE0) == 0xC0 ? 2
-                     : (Lead & 0xF0) == 0xE0 ? 3
-                     : (Lead & 0xF8) == 0xF0 ? 4
-                                             : 0;
-  if (Length == 0 || Index + Length > Word.Bytes.size()) return std::nullopt;
-  char32_t Value = Length == 1 ? Lead : Lead & (0x7F >> Length);
-  for (int Continuation = 1; Continuation < Length; ++Continuation) {
-    const auto Byte = static_cast<unsigned char>(Word.Bytes[Index + Continuation]);
-    if (Word.Raw[Index + Continuation] || (Byte & 0xC0) != 0x80) return std::nullopt;
-    Value = (Value << 6) | (Byte & 0x3F);
+// The word's written characters (UTF-8) and its \xHH bytes, in order; raw bytes never join a
+// character, so a sequence cut by one is malformed.
+template <class TOnCharacters, class TOnRaw>
+void WalkWord(const TWord& Word, TOnCharacters&& OnCharacters, TOnRaw&& OnRaw) {
+  for (size_t Index = 0; Index < Word.Bytes.size();) {
+    if (Word.Raw[Index]) {
+      OnRaw(Word.Bytes[Index++]);
+      continue;
+    }
+    size_t End = Index;
+    while (End < Word.Bytes.size() && !Word.Raw[End]) ++End;
+    const auto Characters = KELOSimDecodeUTF8(std::string_view(Word.Bytes).substr(Index, End - Index));
+    if (!Characters) throw EDescriptionError("the text is not UTF-8");
+    OnCharacters(*Characters);
+    Index = End;
   }
-  static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Value < Smallest[Length] || Value > 0x10FFFF || (Value >= 0xD800 && Value <= 0xDFFF)) return std::nullopt;
-  Index += Length;
-  return Value;
-}
-
-char ToWindows1252(char32_t Character) {
-  if (Character < 0x80 || (Character >= 0xA0 && Character <= 0xFF)) return static_cast<char>(Character);
-  static constexpr char32_t Upper[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  for (int Index = 0; Index < 32; ++Index)
-    if (Upper[Index] == Character) return static_cast<char>(0x80 + Index);
-  return '?';
 }
 
 // The word as the ANSI text BASSCD delivers, or as checked UTF-8.
 std::string AnsiText(const TWord& Word) {
   std::string Result;
-  for (size_t Index = 0; Index < Word.Bytes.size();) {
-    if (Word.Raw[Index]) {
-      Result += Word.Bytes[Index++];
-      continue;
-    }
-    const auto Character = NextCharacter(Word, Index);
-    if (!Character) throw EDescriptionError("the text is not UTF-8");
-    Result += ToWindows1252(*Character);
-  }
+  WalkWord(
+      Word,
+      [&](const std::u32string& Characters) {
+        for (char32_t Character : Characters) Result += KELOSimWindows1252Of(Character);
+      },
+      [&](char Byte) { Result += Byte; });
   return Result;
 }
 
 std::string Utf8Text(const TWord& Word) {
-  for (size_t Index = 0; Index < Word.Bytes.size();)
-    if (Word.Raw[Index])
-      ++Index;
-    else if (!NextCharacter(Word, Index))
-      throw EDescriptionError("the text is not UTF-8");
+  WalkWord(Word, [](const std::u32string&) {}, [](char) {});
   return Word.Bytes;
 }
 
@@ -209,17 +194,20 @@ uint32_t IDKind(const std::string& Text) {
 // Gathers the statements of one file.
 class TDescriptionReader {
  public:
+  explicit TDescriptionReader(std::string Folder) : FFolder(std::move(Folder)) {}
   void Statement(const std::vector<TWord>& Words, int32_t Line);
   std::vector<TKELOSimDriveDescription> Finish();
 
  private:
   void Expect(const std::vector<TWord>& Words, size_t Count, const char* Shape) const;
+  TKELOSimDriveDescription& NewDrive(const TWord& Letter, int32_t Line);
   TKELOSimDiscContent& Disc(const std::string& Keyword);
   void SetID(uint32_t Kind, std::string Text, const std::string& Keyword);
   void FinishDisc();
 
   std::vector<TKELOSimDriveDescription> FDrives;
   std::vector<std::string> FCDText;
+  std::string FFolder;  // where relative image paths start
 };
 
 void TDescriptionReader::Expect(const std::vector<TWord>& Words, size_t Count, const char* Shape) const {
@@ -246,25 +234,37 @@ void TDescriptionReader::FinishDisc() {
   FCDText.clear();
 }
 
+TKELOSimDriveDescription& TDescriptionReader::NewDrive(const TWord& Letter, int32_t Line) {
+  FinishDisc();
+  TKELOSimDriveDescription Drive;
+  Drive.Line = Line;
+  Drive.Letter = DriveLetter(Letter.Bytes);
+  for (const auto& Earlier : FDrives)
+    if (Earlier.Letter == Drive.Letter)
+      throw EDescriptionError("drive " + std::string(1, static_cast<char>('A' + Drive.Letter)) +
+                              " is described twice (line " + std::to_string(Earlier.Line) + ")");
+  FDrives.push_back(std::move(Drive));
+  return FDrives.back();
+}
+
 void TDescriptionReader::Statement(const std::vector<TWord>& Words, int32_t Line) {
   const std::string& Keyword = Words[0].Bytes;
   if (Keyword == "drive") {
     Expect(Words, 5, "drive LETTER VENDOR PRODUCT REVISION");
-    FinishDisc();
-    TKELOSimDriveDescription Drive;
-    Drive.Line = Line;
-    Drive.Letter = DriveLetter(Words[1].Bytes);
-    for (const auto& Earlier : FDrives)
-      if (Earlier.Letter == Drive.Letter)
-        throw EDescriptionError("drive " + std::string(1, static_cast<char>('A' + Drive.Letter)) +
-                                " is described twice (line " + std::to_string(Earlier.Line) + ")");
+    TKELOSimDriveDescription& Drive = NewDrive(Words[1], Line);
     Drive.Vendor = AnsiText(Words[2]);
     Drive.Product = AnsiText(Words[3]);
     Drive.Revision = AnsiText(Words[4]);
-    FDrives.push_back(std::move(Drive));
+  } else if (Keyword == "image") {
+    Expect(Words, 3, "image LETTER PATH");
+    const std::string Path = Utf8Text(Words[2]);
+    if (Path.empty()) throw EDescriptionError("the image path is empty");
+    const std::filesystem::path Given(Path);
+    NewDrive(Words[1], Line).ImagePath = Given.is_absolute() ? Path : (std::filesystem::path(FFolder) / Given).string();
   } else if (Keyword == "disc") {
     Expect(Words, 1, "disc");
     if (FDrives.empty()) throw EDescriptionError("'disc' needs a drive line before it");
+    if (!FDrives.back().ImagePath.empty()) throw EDescriptionError("an image drive holds the image's disc");
     if (FDrives.back().Disc) throw EDescriptionError("the drive has a disc already");
     FDrives.back().Disc.emplace();
   } else if (Keyword == "audio" || Keyword == "data") {
@@ -304,7 +304,7 @@ std::vector<TKELOSimDriveDescription> TDescriptionReader::Finish() {
 bool ParseKELOSimDescription(std::string_view Text, const std::string& Name,
                              std::vector<TKELOSimDriveDescription>& Drives, std::string& Message) {
   if (Text.substr(0, 3) == "\xEF\xBB\xBF") Text.remove_prefix(3);
-  TDescriptionReader Reader;
+  TDescriptionReader Reader(std::filesystem::path(Name).parent_path().string());
   int32_t Line = 0;
   try {
     while (!Text.empty()) {

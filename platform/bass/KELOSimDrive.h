@@ -1,5 +1,5 @@
-// What the engine needs from a drive, whoever provides it. The simulated drives are one provider;
-// another (real drives, disc images) only has to implement these three classes.
+// What the engine needs from a drive, whoever provides it. The simulated drives are one provider,
+// libcdio's drives and disc images another; each implements these three classes.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,18 @@
 #include <optional>
 #include <string>
 
+// What BASSCD's settings ask of a stream's reads, taken when the stream is created.
+struct TKELOSimReadSettings {
+  uint32_t Retries = 2;     // further attempts at a sector that cannot be read
+  bool SkipErrors = false;  // deliver silence for such a sector instead of failing
+};
+
 // Reads the 16-bit stereo PCM of one track; offsets are bytes from the start of the track.
 class TKELOSimTrackReader {
  public:
   virtual ~TKELOSimTrackReader() = default;
+  // Readers that cannot fail ignore the settings.
+  virtual void UseSettings(const TKELOSimReadSettings& Settings) {}
   // Fills Buffer with Count bytes from Offset on (the caller keeps within the track's length).
   // Answers false with a BASS error code when the bytes cannot be read.
   virtual bool Read(uint64_t Offset, void* Buffer, uint32_t Count, int32_t& ErrorCode) = 0;
@@ -44,4 +52,7 @@ class TKELOSimDrive {
   // The disc in the drive now, null when there is none. A new object means a new disc: streams
   // opened on the earlier one stop working.
   virtual std::shared_ptr<const TKELOSimDisc> Disc() const = 0;
+  // Whether the drive serves one stream at a time, as the vendor's drives do: a new stream then
+  // frees the old one when BASS_CONFIG_CD_FREEOLD is set and fails otherwise.
+  virtual bool OneStreamAtATime() const { return false; }
 };

@@ -5,12 +5,17 @@
 #include <new>
 #include <type_traits>
 
+#if KELOSIM_WITH_CDIO
+#include "platform/bass/KELOSimCdioDrive.h"
+#endif
+
 namespace {
 
 // The error code of the calling thread's last BASS/BASSCD call, as BASS_ErrorGetCode answers it.
 thread_local int32_t LastError = 0;
 
 constexpr DWORD FailedCount = 0xFFFFFFFFu;
+constexpr int32_t LetterD = 3;
 constexpr QWORD FailedLength = ~QWORD{0};
 
 template <class TResult>
@@ -395,7 +400,7 @@ DWORD TKELOSimEngine::CDStreamCreate(DWORD Drive, DWORD Track, DWORD Flags) {
       ErrorCode = BASS_ERROR_ILLPARAM;
       return DWORD{0};
     }
-    if (FOneStreamPerDrive) {
+    if (FOneStreamPerDrive || Found->OneStreamAtATime()) {
       auto Existing = std::find_if(FStreams.begin(), FStreams.end(),
                                    [&](const auto& Entry) { return Entry.second.Drive.get() == Found; });
       if (Existing != FStreams.end()) {
@@ -411,6 +416,7 @@ DWORD TKELOSimEngine::CDStreamCreate(DWORD Drive, DWORD Track, DWORD Flags) {
     TStream Stream;
     Stream.Drive = *std::find_if(FDrives.begin(), FDrives.end(), [&](const auto& Each) { return Each.get() == Found; });
     Stream.Reader = Disc->OpenTrack(static_cast<int32_t>(Track));
+    Stream.Reader->UseSettings(ReadSettings());
     Stream.Disc = std::move(Disc);
     Stream.Flags = Flags;
     Stream.BytesPerSample = (Flags & BASS_SAMPLE_8BITS) ? 1 : (Flags & BASS_SAMPLE_FLOAT) ? 4 : 2;
@@ -484,10 +490,36 @@ uint32_t TKELOSimEngine::NewHandle() {
   return FNextHandle;
 }
 
-void TKELOSimEngine::InsertDrive(std::shared_ptr<TKELOSimulatedDrive> Drive) {
+void TKELOSimEngine::InsertDrive(std::shared_ptr<TKELOSimDrive> Drive) {
   auto Place =
       std::find_if(FDrives.begin(), FDrives.end(), [&](const auto& Each) { return Each->Letter() > Drive->Letter(); });
   FDrives.insert(Place, std::move(Drive));
+}
+
+bool TKELOSimEngine::LetterTaken(int32_t Letter) const {
+  return std::any_of(FDrives.begin(), FDrives.end(), [&](const auto& Drive) { return Drive->Letter() == Letter; });
+}
+
+// Drives of the machine and images take letters from D on, as CD drives get them.
+int32_t TKELOSimEngine::FreeLetter() const {
+  for (int32_t Letter = LetterD; Letter <= 25; ++Letter)
+    if (!LetterTaken(Letter)) return Letter;
+  return -1;
+}
+
+int32_t TKELOSimEngine::IndexOf(int32_t Letter) const {
+  for (size_t Index = 0; Index < FDrives.size(); ++Index)
+    if (FDrives[Index]->Letter() == Letter) return static_cast<int32_t>(Index);
+  return -1;
+}
+
+// BASSCD's defaults until the caller sets them: two retries, read errors fail.
+TKELOSimReadSettings TKELOSimEngine::ReadSettings() const {
+  TKELOSimReadSettings Settings;
+  if (const auto Retry = FConfig.find(BASS_CONFIG_CD_RETRY); Retry != FConfig.end()) Settings.Retries = Retry->second;
+  if (const auto Skip = FConfig.find(BASS_CONFIG_CD_SKIPERROR); Skip != FConfig.end())
+    Settings.SkipErrors = Skip->second != 0;
+  return Settings;
 }
 
 // ---- Control -------------------------------------------------------------------------------------
@@ -526,13 +558,9 @@ bool TKELOSimEngine::IsInitialized() {
 
 int32_t TKELOSimEngine::AddDrive(int32_t Letter, const char* Vendor, const char* Product, const char* Revision) {
   std::lock_guard Guard(FLock);
-  if (Letter < 0 || Letter > 25) return -1;
-  for (const auto& Drive : FDrives)
-    if (Drive->Letter() == Letter) return -1;
+  if (Letter < 0 || Letter > 25 || LetterTaken(Letter)) return -1;
   InsertDrive(std::make_shared<TKELOSimulatedDrive>(Letter, Vendor, Product, Revision));
-  for (size_t Index = 0; Index < FDrives.size(); ++Index)
-    if (FDrives[Index]->Letter() == Letter) return static_cast<int32_t>(Index);
-  return -1;
+  return IndexOf(Letter);
 }
 
 bool TKELOSimEngine::RemoveDrive(int32_t Letter) {
@@ -599,24 +627,101 @@ std::optional<std::string> TKELOSimEngine::VolumeLabel(int32_t Letter) {
   return std::nullopt;
 }
 
+namespace {
+
+#if KELOSIM_WITH_CDIO
+std::shared_ptr<const TKELOSimCdioDisc> OpenImage(const std::string& Path, std::string& Message) {
+  return OpenKELOSimImage(Path, Message);
+}
+#else
+// Disc images are read through libcdio, which the Win32 build does without.
+std::shared_ptr<const TKELOSimDisc> OpenImage(const std::string& Path, std::string& Message) {
+  Message = Path + ": disc images are not supported by this build";
+  return nullptr;
+}
+#endif
+
+// Opens what a drive needs before it is added: nothing for a simulated drive, its image otherwise.
+std::shared_ptr<TKELOSimDrive> MadeDrive(const TKELOSimDriveDescription& Description, std::string& Message) {
+  if (!Description.ImagePath.empty()) {
+    auto Image = OpenImage(Description.ImagePath, Message);
+    if (!Image) return nullptr;
+#if KELOSIM_WITH_CDIO
+    return std::make_shared<TKELOSimCdioDrive>(Description.Letter, Description.ImagePath, std::move(Image));
+#endif
+  }
+  auto Drive = std::make_shared<TKELOSimulatedDrive>(Description.Letter, Description.Vendor.c_str(),
+                                                     Description.Product.c_str(), Description.Revision.c_str());
+  if (Description.Disc) Drive->Insert(std::make_shared<TKELOSimulatedDisc>(*Description.Disc));
+  return Drive;
+}
+
+}  // namespace
+
 bool TKELOSimEngine::AddDrives(const std::vector<TKELOSimDriveDescription>& Drives, const std::string& Name,
                                std::string& Message) {
+  // Images are opened first and without the lock: a bad one leaves the engine as it was, and
+  // reading a sheet does not hold up the other calls.
+  std::vector<std::shared_ptr<TKELOSimDrive>> Made;
+  for (const auto& Description : Drives) {
+    std::string Reason;
+    auto Drive = MadeDrive(Description, Reason);
+    if (!Drive) {
+      Message = Name + ":" + std::to_string(Description.Line) + ": " + Reason;
+      return false;
+    }
+    Made.push_back(std::move(Drive));
+  }
   std::lock_guard Guard(FLock);
   for (const auto& Description : Drives) {
-    if (std::any_of(FDrives.begin(), FDrives.end(),
-                    [&](const auto& Drive) { return Drive->Letter() == Description.Letter; })) {
+    if (LetterTaken(Description.Letter)) {
       Message = Name + ":" + std::to_string(Description.Line) + ": drive " +
                 static_cast<char>('A' + Description.Letter) + " exists already";
       return false;
     }
   }
-  for (const auto& Description : Drives) {
-    auto Drive = std::make_shared<TKELOSimulatedDrive>(Description.Letter, Description.Vendor.c_str(),
-                                                       Description.Product.c_str(), Description.Revision.c_str());
-    if (Description.Disc) Drive->Insert(std::make_shared<TKELOSimulatedDisc>(*Description.Disc));
-    InsertDrive(std::move(Drive));
-  }
+  for (auto& Drive : Made) InsertDrive(std::move(Drive));
   return true;
+}
+
+int32_t TKELOSimEngine::AddImageDrive(int32_t Letter, const std::string& Path, std::string& Message) {
+  if (Letter < -1 || Letter > 25) {
+    Message = "drive letters are 0 (A) to 25 (Z), or -1 for the first free one";
+    return -1;
+  }
+  auto Image = OpenImage(Path, Message);
+  if (!Image) return -1;
+  std::lock_guard Guard(FLock);
+  const int32_t Chosen = Letter >= 0 ? Letter : FreeLetter();
+  if (Chosen < 0 || LetterTaken(Chosen)) {
+    Message = Chosen < 0 ? std::string("no drive letter is free") : std::string("drive ") + static_cast<char>('A' + Chosen) + " exists already";
+    return -1;
+  }
+#if KELOSIM_WITH_CDIO
+  InsertDrive(std::make_shared<TKELOSimCdioDrive>(Chosen, Path, std::move(Image)));
+#endif
+  return IndexOf(Chosen);
+}
+
+int32_t TKELOSimEngine::AddSystemDrives() {
+#if KELOSIM_WITH_CDIO
+  const std::vector<std::string> Devices = KELOSimSystemDevices();
+  std::lock_guard Guard(FLock);
+  int32_t Added = 0;
+  for (const std::string& Device : Devices) {
+    const bool Known = std::any_of(FDrives.begin(), FDrives.end(), [&](const auto& Drive) {
+      const auto* Real = dynamic_cast<const TKELOSimCdioDrive*>(Drive.get());
+      return Real && Real->Source() == Device;
+    });
+    const int32_t Letter = FreeLetter();
+    if (Known || Letter < 0) continue;
+    InsertDrive(std::make_shared<TKELOSimCdioDrive>(Letter, Device));
+    ++Added;
+  }
+  return Added;
+#else
+  return 0;
+#endif
 }
 
 bool TKELOSimEngine::FailCall(int32_t Function, int32_t Skip, int32_t Count, int32_t ErrorCode) {

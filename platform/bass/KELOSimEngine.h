@@ -22,6 +22,7 @@ struct TKELOSimDriveDescription {
   std::string Product;
   std::string Revision;
   std::optional<TKELOSimDiscContent> Disc;
+  std::string ImagePath;  // not empty: a drive holding this disc image, without Disc or texts
 };
 
 class TKELOSimEngine {
@@ -58,8 +59,14 @@ class TKELOSimEngine {
   bool SetCDText(int32_t Letter, const void* Bytes, int32_t Size);
   bool SetVolumeLabel(int32_t Letter, const char* Label);
   std::optional<std::string> VolumeLabel(int32_t Letter);
-  // Adds all of them or, when a letter is taken, none; Message then says which.
+  // Adds all of them or, when a letter is taken or an image cannot be opened, none; Message then
+  // says which.
   bool AddDrives(const std::vector<TKELOSimDriveDescription>& Drives, const std::string& Name, std::string& Message);
+  // A drive holding a disc image; Letter -1 takes the first free letter from D on. Answers the
+  // drive's index, or -1 with the reason in Message.
+  int32_t AddImageDrive(int32_t Letter, const std::string& Path, std::string& Message);
+  // The machine's drives not added yet, each at the first free letter from D on; answers how many.
+  int32_t AddSystemDrives();
 
   bool FailCall(int32_t Function, int32_t Skip, int32_t Count, int32_t ErrorCode);
   void ClearFailures();
@@ -133,7 +140,11 @@ class TKELOSimEngine {
   bool ReadStream(TStream& Stream, void* Buffer, uint32_t Count, int32_t& ErrorCode);
   const char* HandOut(const std::shared_ptr<const std::string>& Text);
   uint32_t NewHandle();
-  void InsertDrive(std::shared_ptr<TKELOSimulatedDrive> Drive);
+  void InsertDrive(std::shared_ptr<TKELOSimDrive> Drive);
+  bool LetterTaken(int32_t Letter) const;
+  int32_t FreeLetter() const;
+  int32_t IndexOf(int32_t Letter) const;
+  TKELOSimReadSettings ReadSettings() const;
   void ClearLogLocked();
   void ClearFailuresLocked();
 

@@ -1,0 +1,418 @@
+#include "platform/bass/KELOSimCdioDrive.h"
+
+#include <cdio/cdio.h>
+#include <cdio/cdtext.h>
+#include <cdio/logging.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/bass/KELOSimBASS.h"
+#include "platform/bass/KELOSimText.h"
+
+namespace {
+
+constexpr int32_t SectorBytes = CDIO_CD_FRAMESIZE_RAW;  // 2352
+constexpr int32_t LeadIn = CDIO_PREGAP_SECTORS;         // 150: frame addresses are sector numbers + 150
+// Sectors one read fetches: images read fastest in large pieces; drives take at most about 64 KiB
+// per command.
+constexpr uint32_t ImageReadSectors = 64;
+constexpr uint32_t DeviceReadSectors = 26;
+// How often a machine's drive is asked whether its disc changed.
+constexpr std::chrono::milliseconds DeviceCheckInterval{1000};
+
+// libcdio reports through a log handler; its last warning or error on this thread says why an
+// open failed, and nothing is printed.
+thread_local std::string LastLibcdioMessage;
+
+void KeepMessage(cdio_log_level_t Level, const char Message[]) {
+  if (Level < CDIO_LOG_WARN || !Message) return;
+  std::string Text = Message;
+  std::replace(Text.begin(), Text.end(), '\n', ' ');
+  while (!Text.empty() && Text.back() == ' ') Text.pop_back();
+  LastLibcdioMessage = std::move(Text);
+}
+
+void QuietLibcdio() {
+  static std::once_flag Once;
+  std::call_once(Once, [] { cdio_log_set_handler(KeepMessage); });
+}
+
+std::string Lowercase(std::string Text) {
+  for (char& Character : Text)
+    if (Character >= 'A' && Character <= 'Z') Character = static_cast<char>(Character - 'A' + 'a');
+  return Text;
+}
+
+driver_id_t ImageDriver(const std::string& Path) {
+  const std::string Extension = Lowercase(std::filesystem::path(Path).extension().string());
+  if (Extension == ".cue") return DRIVER_BINCUE;
+  if (Extension == ".toc") return DRIVER_CDRDAO;
+  if (Extension == ".nrg") return DRIVER_NRG;
+  return DRIVER_UNKNOWN;
+}
+
+std::shared_ptr<const std::string> Shared(std::string Text) {
+  return std::make_shared<const std::string>(std::move(Text));
+}
+
+std::string Trimmed(const char* Text) {
+  std::string Result = Text ? Text : "";
+  while (!Result.empty() && Result.back() == ' ') Result.pop_back();
+  return Result;
+}
+
+}  // namespace
+
+class TKELOSimCdioHandle {
+ public:
+  // Null, with libcdio's reason in Message, when the source cannot be opened.
+  static std::shared_ptr<TKELOSimCdioHandle> Open(const std::string& Source, driver_id_t Driver, std::string& Message) {
+    QuietLibcdio();
+    LastLibcdioMessage.clear();
+    CdIo_t* Handle = cdio_open(Source.c_str(), Driver);
+    if (!Handle) {
+      Message = LastLibcdioMessage.empty() ? "libcdio cannot open it" : "libcdio: " + LastLibcdioMessage;
+      return nullptr;
+    }
+    return std::shared_ptr<TKELOSimCdioHandle>(new TKELOSimCdioHandle(Handle));
+  }
+
+  ~TKELOSimCdioHandle() { cdio_destroy(FHandle); }
+  TKELOSimCdioHandle(const TKELOSimCdioHandle&) = delete;
+  TKELOSimCdioHandle& operator=(const TKELOSimCdioHandle&) = delete;
+
+  CdIo_t* Get() const { return FHandle; }
+  std::mutex& Lock() { return FLock; }
+  bool Image() const {
+    const driver_id_t Driver = cdio_get_driver_id(FHandle);
+    return Driver == DRIVER_CDRDAO || Driver == DRIVER_BINCUE || Driver == DRIVER_NRG;
+  }
+  uint32_t ReadSectors() const { return Image() ? ImageReadSectors : DeviceReadSectors; }
+
+ private:
+  explicit TKELOSimCdioHandle(CdIo_t* Handle) : FHandle(Handle) {}
+
+  CdIo_t* FHandle;
+  std::mutex FLock;
+};
+
+namespace {
+
+// ---- Table of contents -----------------------------------------------------------------------
+
+// The TOC as libcdio reports it; no tracks when it cannot.
+TKELOSimTOC ReportedTOC(CdIo_t* Handle) {
+  TKELOSimTOC TOC;
+  const track_t First = cdio_get_first_track_num(Handle);
+  const track_t Count = cdio_get_num_tracks(Handle);
+  if (First == CDIO_INVALID_TRACK || Count == CDIO_INVALID_TRACK || Count == 0) return TOC;
+  TOC.FirstTrack = First;
+  for (track_t Track = First; Track < First + Count; ++Track) {
+    const lsn_t Start = cdio_get_track_lsn(Handle, Track);
+    if (Start == CDIO_INVALID_LSN) return {};
+    TOC.TrackStarts.push_back(Start + LeadIn);
+    TOC.DataTracks.push_back(cdio_get_track_format(Handle, Track) != TRACK_FORMAT_AUDIO);
+  }
+  const lsn_t LeadOut = cdio_get_track_lsn(Handle, CDIO_CDROM_LEADOUT_TRACK);
+  if (LeadOut == CDIO_INVALID_LSN) return {};
+  TOC.LeadOut = LeadOut + LeadIn;
+  return TOC;
+}
+
+// An image keeps the sectors of its tracks only, so a data session after the audio follows the
+// audio directly; on the pressed disc the session gap lies between them. Unless the image records
+// its sessions, the trailing data tracks and the lead-out move back to where the disc has them.
+void AddSessionGap(CdIo_t* Handle, TKELOSimTOC& TOC) {
+  lsn_t LastSession = 0;
+  if (cdio_get_last_session(Handle, &LastSession) == DRIVER_OP_SUCCESS && LastSession > 0) return;
+  size_t FirstTrailingData = TOC.TrackStarts.size();
+  while (FirstTrailingData > 0 && TOC.DataTracks[FirstTrailingData - 1]) --FirstTrailingData;
+  if (FirstTrailingData == 0 || FirstTrailingData == TOC.TrackStarts.size()) return;
+  for (size_t Index = FirstTrailingData; Index < TOC.TrackStarts.size(); ++Index)
+    TOC.TrackStarts[Index] += KELOSimSessionGap;
+  TOC.LeadOut += KELOSimSessionGap;
+}
+
+// Byte lengths as BASSCD reports them: audio tracks up to the next track, the last one of the
+// audio session up to the session's end; data tracks -1.
+std::vector<int64_t> TrackLengths(const TKELOSimTOC& TOC) {
+  constexpr int64_t Largest = INT32_MAX / SectorBytes * SectorBytes;
+  const TKELOSimAudioSession Session = KELOSimAudioSessionOf(TOC);
+  std::vector<int64_t> Lengths;
+  for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
+    if (TOC.DataTracks[Index]) {
+      Lengths.push_back(-1);
+      continue;
+    }
+    const int32_t End = Index == Session.LastTrack            ? Session.LeadOut
+                        : Index + 1 < TOC.TrackStarts.size() ? TOC.TrackStarts[Index + 1]
+                                                              : TOC.LeadOut;
+    Lengths.push_back(std::min<int64_t>(int64_t{End - TOC.TrackStarts[Index]} * SectorBytes, Largest));
+  }
+  return Lengths;
+}
+
+// ---- CD-Text ---------------------------------------------------------------------------------
+
+// A CD-Text value (UTF-8 from libcdio) in Windows-1252. libcdio reads the texts of images as
+// ISO-8859-1, the CD-Text default, but sheets are as often written in UTF-8 or Windows-1252: the
+// bytes of the file are recovered and read as UTF-8 when they are that, else as Windows-1252.
+std::string CDTextValue(const char* Value, bool Image) {
+  if (!Image) return KELOSimUTF8ToWindows1252(Value);
+  const auto Characters = KELOSimDecodeUTF8(Value);
+  if (!Characters) return KELOSimUTF8ToWindows1252(Value);
+  std::string FileBytes;
+  for (char32_t Character : *Characters) {
+    if (Character > 0xFF) return KELOSimUTF8ToWindows1252(Value);
+    FileBytes += static_cast<char>(Character);
+  }
+  const bool WideBytes = std::any_of(FileBytes.begin(), FileBytes.end(), [](char Byte) { return Byte & 0x80; });
+  if (WideBytes && KELOSimDecodeUTF8(FileBytes)) return KELOSimUTF8ToWindows1252(FileBytes);
+  return FileBytes;
+}
+
+std::string GenreOf(const cdtext_t* Text, bool Image) {
+  if (const char* Value = cdtext_get_const(Text, CDTEXT_FIELD_GENRE, 0); Value && *Value)
+    return CDTextValue(Value, Image);
+  const cdtext_genre_t Code = cdtext_get_genre(Text);
+  if (Code <= CDTEXT_GENRE_UNDEFINED) return {};
+  const char* Name = cdtext_genre2str(Code);
+  return Name ? Name : "";
+}
+
+// The tag list BASSCD delivers: "TITLE0=...", "PERFORMER0=...", "GENRE0=..." for the disc, then
+// "TITLEn=..." and "PERFORMERn=..." with n the track's position from 1, each entry ended by a NUL
+// and the list by an empty entry. Null when the disc has no CD-Text.
+std::shared_ptr<const std::string> CDTextTagList(CdIo_t* Handle, const TKELOSimTOC& TOC, bool Image) {
+  const cdtext_t* Text = cdio_get_cdtext(Handle);
+  if (!Text) return nullptr;
+  std::string List;
+  const auto Add = [&](const char* Tag, int32_t Number, const std::string& Value) {
+    if (!Value.empty()) List += Tag + std::to_string(Number) + "=" + Value + '\0';
+  };
+  const auto Field = [&](cdtext_field_t Field, int32_t Track) {
+    const char* Value = cdtext_get_const(Text, Field, static_cast<track_t>(Track));
+    return Value ? CDTextValue(Value, Image) : std::string();
+  };
+  Add("TITLE", 0, Field(CDTEXT_FIELD_TITLE, 0));
+  Add("PERFORMER", 0, Field(CDTEXT_FIELD_PERFORMER, 0));
+  Add("GENRE", 0, GenreOf(Text, Image));
+  for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
+    const int32_t Track = TOC.FirstTrack + static_cast<int32_t>(Index);
+    const int32_t Position = static_cast<int32_t>(Index) + 1;
+    Add("TITLE", Position, Field(CDTEXT_FIELD_TITLE, Track));
+    Add("PERFORMER", Position, Field(CDTEXT_FIELD_PERFORMER, Track));
+  }
+  if (List.empty()) return nullptr;
+  List += '\0';
+  return Shared(std::move(List));
+}
+
+// ---- Audio -----------------------------------------------------------------------------------
+
+// Reads one track's sectors through a window of consecutive sectors, so that player-sized reads
+// and reads straddling sector boundaries cost one libcdio read per window.
+class TKELOSimCdioReader final : public TKELOSimTrackReader {
+ public:
+  TKELOSimCdioReader(std::shared_ptr<TKELOSimCdioHandle> Handle, lsn_t FirstSector, uint32_t Sectors)
+      : FHandle(std::move(Handle)), FFirstSector(FirstSector), FSectors(Sectors) {}
+
+  void UseSettings(const TKELOSimReadSettings& Settings) override { FSettings = Settings; }
+
+  bool Read(uint64_t Offset, void* Buffer, uint32_t Count, int32_t& ErrorCode) override {
+    auto* Target = static_cast<uint8_t*>(Buffer);
+    while (Count > 0) {
+      const auto Sector = static_cast<uint32_t>(Offset / SectorBytes);
+      if (!(Sector >= FWindowFirst && Sector < FWindowFirst + FWindowSectors) && !Fill(Sector, ErrorCode))
+        return false;
+      const uint64_t From = Offset - uint64_t{FWindowFirst} * SectorBytes;
+      const auto Take = static_cast<uint32_t>(std::min<uint64_t>(Count, FWindow.size() - From));
+      std::memcpy(Target, FWindow.data() + From, Take);
+      Target += Take;
+      Offset += Take;
+      Count -= Take;
+    }
+    return true;
+  }
+
+ private:
+  bool Fill(uint32_t Sector, int32_t& ErrorCode) {
+    FWindowSectors = 0;
+    if (Sector >= FSectors) {
+      ErrorCode = BASS_ERROR_POSITION;
+      return false;
+    }
+    const uint32_t Count = std::min(FHandle->ReadSectors(), FSectors - Sector);
+    FWindow.resize(size_t{Count} * SectorBytes);
+    std::lock_guard Guard(FHandle->Lock());
+    const lsn_t First = FFirstSector + static_cast<lsn_t>(Sector);
+    if (cdio_read_audio_sectors(FHandle->Get(), FWindow.data(), First, Count) != DRIVER_OP_SUCCESS) {
+      // One sector at a time, so a bad sector costs itself only.
+      for (uint32_t Index = 0; Index < Count; ++Index) {
+        uint8_t* Place = FWindow.data() + size_t{Index} * SectorBytes;
+        if (ReadSector(First + static_cast<lsn_t>(Index), Place)) continue;
+        if (!FSettings.SkipErrors) {
+          ErrorCode = BASS_ERROR_NOCD;
+          return false;
+        }
+        std::memset(Place, 0, SectorBytes);
+      }
+    }
+    FWindowFirst = Sector;
+    FWindowSectors = Count;
+    return true;
+  }
+
+  bool ReadSector(lsn_t Sector, uint8_t* Place) const {
+    for (uint32_t Attempt = 0; Attempt <= FSettings.Retries; ++Attempt)
+      if (cdio_read_audio_sector(FHandle->Get(), Place, Sector) == DRIVER_OP_SUCCESS) return true;
+    return false;
+  }
+
+  std::shared_ptr<TKELOSimCdioHandle> FHandle;
+  lsn_t FFirstSector;
+  uint32_t FSectors;
+  TKELOSimReadSettings FSettings;
+  std::vector<uint8_t> FWindow;
+  uint32_t FWindowFirst = 0;
+  uint32_t FWindowSectors = 0;
+};
+
+}  // namespace
+
+// ---- Disc ------------------------------------------------------------------------------------
+
+TKELOSimCdioDisc::TKELOSimCdioDisc(std::shared_ptr<TKELOSimCdioHandle> Handle, bool Image)
+    : FHandle(std::move(Handle)) {
+  std::lock_guard Guard(FHandle->Lock());
+  TKELOSimTOC TOC = ReportedTOC(FHandle->Get());
+  if (TOC.TrackStarts.empty()) return;
+  if (Image) AddSessionGap(FHandle->Get(), TOC);
+  if (!KELOSimValidTOC(TOC)) return;
+  FTOC = std::move(TOC);
+  FLengths = TrackLengths(FTOC);
+  if (std::string CDDB = KELOSimCDDBID(FTOC); !CDDB.empty()) FIDs[BASS_CDID_CDDB] = Shared(std::move(CDDB));
+  if (std::string MB = KELOSimMusicBrainzID(FTOC); !MB.empty()) FIDs[BASS_CDID_MUSICBRAINZ] = Shared(std::move(MB));
+  if (auto Text = CDTextTagList(FHandle->Get(), FTOC, Image)) FIDs[BASS_CDID_TEXT] = std::move(Text);
+}
+
+int32_t TKELOSimCdioDisc::TrackCount() const { return static_cast<int32_t>(FLengths.size()); }
+
+int64_t TKELOSimCdioDisc::TrackLength(int32_t Track) const { return FLengths.at(static_cast<size_t>(Track)); }
+
+std::shared_ptr<const std::string> TKELOSimCdioDisc::ID(uint32_t Kind) const {
+  const auto Found = FIDs.find(Kind);
+  return Found == FIDs.end() ? nullptr : Found->second;
+}
+
+std::unique_ptr<TKELOSimTrackReader> TKELOSimCdioDisc::OpenTrack(int32_t Track) const {
+  const auto Index = static_cast<size_t>(Track);
+  const auto Sectors = static_cast<uint32_t>(std::max<int64_t>(FLengths.at(Index), 0) / SectorBytes);
+  return std::make_unique<TKELOSimCdioReader>(FHandle, FTOC.TrackStarts[Index] - LeadIn, Sectors);
+}
+
+std::shared_ptr<const TKELOSimCdioDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
+  std::string Reason;
+  auto Handle = TKELOSimCdioHandle::Open(Path, ImageDriver(Path), Reason);
+  if (!Handle) {
+    Message = Path + ": cannot be opened as a disc image (" + Reason + ")";
+    return nullptr;
+  }
+  if (!Handle->Image()) {
+    Message = Path + ": is no disc image";
+    return nullptr;
+  }
+  auto Disc = std::make_shared<const TKELOSimCdioDisc>(std::move(Handle), true);
+  if (Disc->TrackCount() == 0) {
+    Message = Path + ": its table of contents is not a disc's";
+    return nullptr;
+  }
+  return Disc;
+}
+
+std::vector<std::string> KELOSimSystemDevices() {
+  QuietLibcdio();
+  std::vector<std::string> Devices;
+  char** List = cdio_get_devices(DRIVER_DEVICE);
+  if (!List) return Devices;
+  for (char** Entry = List; *Entry; ++Entry) {
+    std::error_code Error;
+    const auto Real = std::filesystem::canonical(*Entry, Error);
+    Devices.push_back(Error ? std::string(*Entry) : Real.string());
+  }
+  cdio_free_device_list(List);
+  std::sort(Devices.begin(), Devices.end());
+  Devices.erase(std::unique(Devices.begin(), Devices.end()), Devices.end());
+  return Devices;
+}
+
+// ---- Drive -----------------------------------------------------------------------------------
+
+TKELOSimCdioDrive::TKELOSimCdioDrive(int32_t Letter, const std::string& Path,
+                                     std::shared_ptr<const TKELOSimCdioDisc> Image)
+    : FLetter(Letter),
+      FSource(Path),
+      FDevice(false),
+      FVendor(Shared("Disc image")),
+      FProduct(Shared(KELOSimUTF8ToWindows1252(std::filesystem::path(Path).filename().string()))),
+      FRevision(Shared("")),
+      FDisc(std::move(Image)) {}
+
+TKELOSimCdioDrive::TKELOSimCdioDrive(int32_t Letter, const std::string& Device)
+    : FLetter(Letter), FSource(Device), FDevice(true) {
+  std::string Reason;
+  cdio_hwinfo_t Info{};
+  if (auto Handle = TKELOSimCdioHandle::Open(Device, DRIVER_DEVICE, Reason); Handle && cdio_get_hwinfo(Handle->Get(), &Info)) {
+    FVendor = Shared(Trimmed(Info.psz_vendor));
+    FProduct = Shared(Trimmed(Info.psz_model));
+    FRevision = Shared(Trimmed(Info.psz_revision));
+  } else {
+    FVendor = Shared("");
+    FProduct = Shared(Device);
+    FRevision = Shared("");
+  }
+}
+
+std::shared_ptr<const TKELOSimDisc> TKELOSimCdioDrive::Disc() const {
+  std::lock_guard Guard(FLock);
+  if (FDevice) CheckDevice();
+  return FDisc;
+}
+
+// Called with FLock held. The disc is kept while the drive reports no change, so that streams on
+// it keep working; after a change, or when the drive cannot tell, it is read anew.
+void TKELOSimCdioDrive::CheckDevice() const {
+  const auto Now = std::chrono::steady_clock::now();
+  if (Now < FNextCheck) return;
+  FNextCheck = Now + DeviceCheckInterval;
+  std::string Reason;
+  if (!FWatch) FWatch = TKELOSimCdioHandle::Open(FSource, DRIVER_DEVICE, Reason);
+  if (!FWatch) {
+    FDisc = nullptr;
+    return;
+  }
+  int Changed;
+  {
+    std::lock_guard WatchGuard(FWatch->Lock());
+    Changed = cdio_get_media_changed(FWatch->Get());
+  }
+  if (Changed == 0 && FDisc) return;
+  // libcdio keeps the first TOC it read for a handle's life: a new disc needs a new handle.
+  auto Handle = TKELOSimCdioHandle::Open(FSource, DRIVER_DEVICE, Reason);
+  TKELOSimTOC Reported;
+  if (Handle) {
+    std::lock_guard HandleGuard(Handle->Lock());
+    Reported = ReportedTOC(Handle->Get());
+  }
+  if (Reported.TrackStarts.empty()) {
+    FDisc = nullptr;
+    return;
+  }
+  if (FDisc && FDisc->TOC() == Reported) return;
+  auto Disc = std::make_shared<const TKELOSimCdioDisc>(std::move(Handle), false);
+  FDisc = Disc->TrackCount() > 0 ? std::move(Disc) : nullptr;
+}

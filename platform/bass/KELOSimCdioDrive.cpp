@@ -8,7 +8,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimText.h"
@@ -78,7 +82,7 @@ class TKELOSimCdioHandle {
       Message = LastLibcdioMessage.empty() ? "libcdio cannot open it" : "libcdio: " + LastLibcdioMessage;
       return nullptr;
     }
-    return std::shared_ptr<TKELOSimCdioHandle>(new TKELOSimCdioHandle(Handle));
+    return std::shared_ptr<TKELOSimCdioHandle>(new TKELOSimCdioHandle(Handle, Source));
   }
 
   ~TKELOSimCdioHandle() { cdio_destroy(FHandle); }
@@ -86,6 +90,7 @@ class TKELOSimCdioHandle {
   TKELOSimCdioHandle& operator=(const TKELOSimCdioHandle&) = delete;
 
   CdIo_t* Get() const { return FHandle; }
+  const std::string& Source() const { return FSource; }
   std::mutex& Lock() { return FLock; }
   bool Image() const {
     const driver_id_t Driver = cdio_get_driver_id(FHandle);
@@ -94,9 +99,10 @@ class TKELOSimCdioHandle {
   uint32_t ReadSectors() const { return Image() ? ImageReadSectors : DeviceReadSectors; }
 
  private:
-  explicit TKELOSimCdioHandle(CdIo_t* Handle) : FHandle(Handle) {}
+  TKELOSimCdioHandle(CdIo_t* Handle, std::string Source) : FHandle(Handle), FSource(std::move(Source)) {}
 
   CdIo_t* FHandle;
+  std::string FSource;
   std::mutex FLock;
 };
 
@@ -104,37 +110,111 @@ namespace {
 
 // ---- Table of contents -----------------------------------------------------------------------
 
-// The TOC as libcdio reports it; no tracks when it cannot.
-TKELOSimTOC ReportedTOC(CdIo_t* Handle) {
+// A disc as the source holds it: the TOC as the disc is pressed and each track's extent.
+struct TSourceDisc {
   TKELOSimTOC TOC;
+  std::vector<TKELOSimTrackExtent> Extents;
+};
+
+// The disc as libcdio reports it; no tracks when it cannot.
+TSourceDisc ReportedDisc(CdIo_t* Handle) {
+  TSourceDisc Disc;
   const track_t First = cdio_get_first_track_num(Handle);
   const track_t Count = cdio_get_num_tracks(Handle);
-  if (First == CDIO_INVALID_TRACK || Count == CDIO_INVALID_TRACK || Count == 0) return TOC;
-  TOC.FirstTrack = First;
+  if (First == CDIO_INVALID_TRACK || Count == CDIO_INVALID_TRACK || Count == 0 || First + Count - 1 > 99) return {};
+  Disc.TOC.FirstTrack = First;
   for (track_t Track = First; Track < First + Count; ++Track) {
     const lsn_t Start = cdio_get_track_lsn(Handle, Track);
-    if (Start == CDIO_INVALID_LSN) return {};
-    TOC.TrackStarts.push_back(Start + LeadIn);
-    TOC.DataTracks.push_back(cdio_get_track_format(Handle, Track) != TRACK_FORMAT_AUDIO);
+    if (Start == CDIO_INVALID_LSN || Start < 0) return {};
+    Disc.TOC.TrackStarts.push_back(Start + LeadIn);
+    Disc.TOC.DataTracks.push_back(cdio_get_track_format(Handle, Track) != TRACK_FORMAT_AUDIO);
   }
   const lsn_t LeadOut = cdio_get_track_lsn(Handle, CDIO_CDROM_LEADOUT_TRACK);
   if (LeadOut == CDIO_INVALID_LSN) return {};
-  TOC.LeadOut = LeadOut + LeadIn;
-  return TOC;
+  Disc.TOC.LeadOut = LeadOut + LeadIn;
+  for (size_t Index = 0; Index < Count; ++Index) {
+    const int32_t Start = Disc.TOC.TrackStarts[Index];
+    const int32_t Next = Index + 1 < Count ? Disc.TOC.TrackStarts[Index + 1] : Disc.TOC.LeadOut;
+    Disc.Extents.push_back({Start - LeadIn, static_cast<uint32_t>(std::max(Next - Start, 0))});
+  }
+  return Disc;
 }
 
-// An image keeps the sectors of its tracks only, so a data session after the audio follows the
+// Silence a cue sheet asks for without storing it: PREGAP before a track's INDEX 01 and POSTGAP
+// after its audio, in frames by track number. libcdio reads the sheet's tracks but leaves these out.
+struct TSheetGap {
+  int32_t Pregap = 0;
+  int32_t Postgap = 0;
+};
+
+std::optional<int32_t> Frames(const std::string& Text) {
+  int32_t Minutes, Seconds, Frames;
+  char End;
+  if (std::sscanf(Text.c_str(), "%3d:%2d:%2d%c", &Minutes, &Seconds, &Frames, &End) != 3) return std::nullopt;
+  if (Minutes < 0 || Seconds < 0 || Seconds >= 60 || Frames < 0 || Frames >= 75) return std::nullopt;
+  return (Minutes * 60 + Seconds) * 75 + Frames;
+}
+
+std::map<int32_t, TSheetGap> SheetGaps(const std::string& Path) {
+  constexpr std::streamsize MaxSheet = 1 << 20;
+  std::map<int32_t, TSheetGap> Gaps;
+  std::ifstream Sheet(Path, std::ios::binary);
+  std::string Line;
+  int32_t Track = 0;
+  std::streamsize Read = 0;
+  while (Read < MaxSheet && std::getline(Sheet, Line)) {
+    Read += static_cast<std::streamsize>(Line.size()) + 1;
+    std::istringstream Words(Line);
+    std::string Keyword, Value;
+    Words >> Keyword >> Value;
+    Keyword = Lowercase(Keyword);
+    if (Keyword == "track") {
+      Track = std::atoi(Value.c_str());
+    } else if ((Keyword == "pregap" || Keyword == "postgap") && Track >= 1 && Track <= 99) {
+      const auto Length = Frames(Value);
+      if (Length) (Keyword == "pregap" ? Gaps[Track].Pregap : Gaps[Track].Postgap) = *Length;
+    }
+  }
+  return Gaps;
+}
+
+// Moves the tracks and the lead-out back by the silence the sheet puts before them.
+void AddSheetGaps(const std::map<int32_t, TSheetGap>& Gaps, TKELOSimTOC& TOC) {
+  int32_t Silence = 0;
+  for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
+    const auto Gap = Gaps.find(TOC.FirstTrack + static_cast<int32_t>(Index));
+    if (Gap != Gaps.end()) Silence += Gap->second.Pregap;
+    TOC.TrackStarts[Index] += Silence;
+    if (Gap != Gaps.end()) Silence += Gap->second.Postgap;
+  }
+  TOC.LeadOut += Silence;
+}
+
+// An image keeps the sectors of its tracks, so a data session after the audio mostly follows the
 // audio directly; on the pressed disc the session gap lies between them. Unless the image records
-// its sessions, the trailing data tracks and the lead-out move back to where the disc has them.
-void AddSessionGap(CdIo_t* Handle, TKELOSimTOC& TOC) {
+// its sessions, the trailing data tracks and the lead-out move back until the gap is there.
+void AddSessionGap(CdIo_t* Handle, TSourceDisc& Disc) {
   lsn_t LastSession = 0;
   if (cdio_get_last_session(Handle, &LastSession) == DRIVER_OP_SUCCESS && LastSession > 0) return;
+  TKELOSimTOC& TOC = Disc.TOC;
   size_t FirstTrailingData = TOC.TrackStarts.size();
   while (FirstTrailingData > 0 && TOC.DataTracks[FirstTrailingData - 1]) --FirstTrailingData;
   if (FirstTrailingData == 0 || FirstTrailingData == TOC.TrackStarts.size()) return;
-  for (size_t Index = FirstTrailingData; Index < TOC.TrackStarts.size(); ++Index)
-    TOC.TrackStarts[Index] += KELOSimSessionGap;
-  TOC.LeadOut += KELOSimSessionGap;
+  const size_t LastAudio = FirstTrailingData - 1;
+  const int32_t AudioEnd = TOC.TrackStarts[LastAudio] + static_cast<int32_t>(Disc.Extents[LastAudio].Sectors);
+  const int32_t Missing = KELOSimSessionGap - (TOC.TrackStarts[FirstTrailingData] - AudioEnd);
+  if (Missing <= 0) return;
+  for (size_t Index = FirstTrailingData; Index < TOC.TrackStarts.size(); ++Index) TOC.TrackStarts[Index] += Missing;
+  TOC.LeadOut += Missing;
+}
+
+// The disc an image stands for.
+TSourceDisc ImageDisc(CdIo_t* Handle, const std::string& Path) {
+  TSourceDisc Disc = ReportedDisc(Handle);
+  if (Disc.TOC.TrackStarts.empty()) return Disc;
+  if (cdio_get_driver_id(Handle) == DRIVER_BINCUE) AddSheetGaps(SheetGaps(Path), Disc.TOC);
+  AddSessionGap(Handle, Disc);
+  return Disc;
 }
 
 // Byte lengths as BASSCD reports them: audio tracks up to the next track, the last one of the
@@ -215,11 +295,12 @@ std::shared_ptr<const std::string> CDTextTagList(CdIo_t* Handle, const TKELOSimT
 // ---- Audio -----------------------------------------------------------------------------------
 
 // Reads one track's sectors through a window of consecutive sectors, so that player-sized reads
-// and reads straddling sector boundaries cost one libcdio read per window.
+// and reads straddling sector boundaries cost one libcdio read per window. Sectors past the
+// track's extent in the source are the silence the disc has there.
 class TKELOSimCdioReader final : public TKELOSimTrackReader {
  public:
-  TKELOSimCdioReader(std::shared_ptr<TKELOSimCdioHandle> Handle, lsn_t FirstSector, uint32_t Sectors)
-      : FHandle(std::move(Handle)), FFirstSector(FirstSector), FSectors(Sectors) {}
+  TKELOSimCdioReader(std::shared_ptr<TKELOSimCdioHandle> Handle, TKELOSimTrackExtent Extent, uint32_t Sectors)
+      : FHandle(std::move(Handle)), FExtent(Extent), FSectors(Sectors) {}
 
   void UseSettings(const TKELOSimReadSettings& Settings) override { FSettings = Settings; }
 
@@ -247,23 +328,27 @@ class TKELOSimCdioReader final : public TKELOSimTrackReader {
       return false;
     }
     const uint32_t Count = std::min(FHandle->ReadSectors(), FSectors - Sector);
-    FWindow.resize(size_t{Count} * SectorBytes);
-    std::lock_guard Guard(FHandle->Lock());
-    const lsn_t First = FFirstSector + static_cast<lsn_t>(Sector);
-    if (cdio_read_audio_sectors(FHandle->Get(), FWindow.data(), First, Count) != DRIVER_OP_SUCCESS) {
-      // One sector at a time, so a bad sector costs itself only.
-      for (uint32_t Index = 0; Index < Count; ++Index) {
-        uint8_t* Place = FWindow.data() + size_t{Index} * SectorBytes;
-        if (ReadSector(First + static_cast<lsn_t>(Index), Place)) continue;
-        if (!FSettings.SkipErrors) {
-          ErrorCode = BASS_ERROR_NOCD;
-          return false;
-        }
-        std::memset(Place, 0, SectorBytes);
-      }
-    }
+    FWindow.assign(size_t{Count} * SectorBytes, 0);
+    const uint32_t Stored = Sector < FExtent.Sectors ? std::min(Count, FExtent.Sectors - Sector) : 0;
+    if (Stored > 0 && !ReadStored(FExtent.First + static_cast<lsn_t>(Sector), Stored, ErrorCode)) return false;
     FWindowFirst = Sector;
     FWindowSectors = Count;
+    return true;
+  }
+
+  bool ReadStored(lsn_t First, uint32_t Count, int32_t& ErrorCode) {
+    std::lock_guard Guard(FHandle->Lock());
+    if (cdio_read_audio_sectors(FHandle->Get(), FWindow.data(), First, Count) == DRIVER_OP_SUCCESS) return true;
+    // One sector at a time, so that a bad sector costs itself only.
+    for (uint32_t Index = 0; Index < Count; ++Index) {
+      uint8_t* Place = FWindow.data() + size_t{Index} * SectorBytes;
+      if (ReadSector(First + static_cast<lsn_t>(Index), Place)) continue;
+      if (!FSettings.SkipErrors) {
+        ErrorCode = BASS_ERROR_NOCD;
+        return false;
+      }
+      std::memset(Place, 0, SectorBytes);
+    }
     return true;
   }
 
@@ -274,7 +359,7 @@ class TKELOSimCdioReader final : public TKELOSimTrackReader {
   }
 
   std::shared_ptr<TKELOSimCdioHandle> FHandle;
-  lsn_t FFirstSector;
+  TKELOSimTrackExtent FExtent;
   uint32_t FSectors;
   TKELOSimReadSettings FSettings;
   std::vector<uint8_t> FWindow;
@@ -286,18 +371,17 @@ class TKELOSimCdioReader final : public TKELOSimTrackReader {
 
 // ---- Disc ------------------------------------------------------------------------------------
 
-TKELOSimCdioDisc::TKELOSimCdioDisc(std::shared_ptr<TKELOSimCdioHandle> Handle, bool Image)
-    : FHandle(std::move(Handle)) {
+TKELOSimCdioDisc::TKELOSimCdioDisc(std::shared_ptr<TKELOSimCdioHandle> Handle) : FHandle(std::move(Handle)) {
   std::lock_guard Guard(FHandle->Lock());
-  TKELOSimTOC TOC = ReportedTOC(FHandle->Get());
-  if (TOC.TrackStarts.empty()) return;
-  if (Image) AddSessionGap(FHandle->Get(), TOC);
-  if (!KELOSimValidTOC(TOC)) return;
-  FTOC = std::move(TOC);
+  CdIo_t* Source = FHandle->Get();
+  TSourceDisc Disc = FHandle->Image() ? ImageDisc(Source, FHandle->Source()) : ReportedDisc(Source);
+  if (Disc.TOC.TrackStarts.empty() || !KELOSimValidTOC(Disc.TOC)) return;
+  FTOC = std::move(Disc.TOC);
+  FExtents = std::move(Disc.Extents);
   FLengths = TrackLengths(FTOC);
   if (std::string CDDB = KELOSimCDDBID(FTOC); !CDDB.empty()) FIDs[BASS_CDID_CDDB] = Shared(std::move(CDDB));
   if (std::string MB = KELOSimMusicBrainzID(FTOC); !MB.empty()) FIDs[BASS_CDID_MUSICBRAINZ] = Shared(std::move(MB));
-  if (auto Text = CDTextTagList(FHandle->Get(), FTOC, Image)) FIDs[BASS_CDID_TEXT] = std::move(Text);
+  if (auto Text = CDTextTagList(Source, FTOC, FHandle->Image())) FIDs[BASS_CDID_TEXT] = std::move(Text);
 }
 
 int32_t TKELOSimCdioDisc::TrackCount() const { return static_cast<int32_t>(FLengths.size()); }
@@ -312,7 +396,7 @@ std::shared_ptr<const std::string> TKELOSimCdioDisc::ID(uint32_t Kind) const {
 std::unique_ptr<TKELOSimTrackReader> TKELOSimCdioDisc::OpenTrack(int32_t Track) const {
   const auto Index = static_cast<size_t>(Track);
   const auto Sectors = static_cast<uint32_t>(std::max<int64_t>(FLengths.at(Index), 0) / SectorBytes);
-  return std::make_unique<TKELOSimCdioReader>(FHandle, FTOC.TrackStarts[Index] - LeadIn, Sectors);
+  return std::make_unique<TKELOSimCdioReader>(FHandle, FExtents.at(Index), Sectors);
 }
 
 std::shared_ptr<const TKELOSimCdioDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
@@ -326,7 +410,7 @@ std::shared_ptr<const TKELOSimCdioDisc> OpenKELOSimImage(const std::string& Path
     Message = Path + ": is no disc image";
     return nullptr;
   }
-  auto Disc = std::make_shared<const TKELOSimCdioDisc>(std::move(Handle), true);
+  auto Disc = std::make_shared<const TKELOSimCdioDisc>(std::move(Handle));
   if (Disc->TrackCount() == 0) {
     Message = Path + ": its table of contents is not a disc's";
     return nullptr;
@@ -406,13 +490,13 @@ void TKELOSimCdioDrive::CheckDevice() const {
   TKELOSimTOC Reported;
   if (Handle) {
     std::lock_guard HandleGuard(Handle->Lock());
-    Reported = ReportedTOC(Handle->Get());
+    Reported = ReportedDisc(Handle->Get()).TOC;
   }
   if (Reported.TrackStarts.empty()) {
     FDisc = nullptr;
     return;
   }
   if (FDisc && FDisc->TOC() == Reported) return;
-  auto Disc = std::make_shared<const TKELOSimCdioDisc>(std::move(Handle), false);
+  auto Disc = std::make_shared<const TKELOSimCdioDisc>(std::move(Handle));
   FDisc = Disc->TrackCount() > 0 ? std::move(Disc) : nullptr;
 }

@@ -17,12 +17,20 @@
 // A libcdio handle with the lock every use of it takes: libcdio handles are not for two threads.
 class TKELOSimCdioHandle;
 
+// Where a track's audio lies in its source (sector numbers without the lead-in); the track's
+// sectors past them are silence.
+struct TKELOSimTrackExtent {
+  int32_t First = 0;
+  uint32_t Sectors = 0;
+};
+
 // A disc as libcdio read it when it was opened; it does not change afterwards.
 class TKELOSimCdioDisc final : public TKELOSimDisc {
  public:
-  // Reads the table of contents and the CD-Text through Handle. Image tells how to read what
-  // libcdio reports: images keep no session gap and declare no CD-Text character set.
-  TKELOSimCdioDisc(std::shared_ptr<TKELOSimCdioHandle> Handle, bool Image);
+  // Reads the table of contents and the CD-Text through Handle. An image is read as the disc it
+  // stands for: with the silence its sheet leaves out and the session gap before a trailing data
+  // session in the table of contents.
+  explicit TKELOSimCdioDisc(std::shared_ptr<TKELOSimCdioHandle> Handle);
 
   int32_t TrackCount() const override;
   int64_t TrackLength(int32_t Track) const override;
@@ -36,6 +44,7 @@ class TKELOSimCdioDisc final : public TKELOSimDisc {
  private:
   std::shared_ptr<TKELOSimCdioHandle> FHandle;
   TKELOSimTOC FTOC;
+  std::vector<TKELOSimTrackExtent> FExtents;
   std::vector<int64_t> FLengths;
   std::map<uint32_t, std::shared_ptr<const std::string>> FIDs;
 };

@@ -1,64 +1,72 @@
-// kelo-host drives / tracks D: what the plugin's CD audio service lists.
-#include <cstdio>
+// kelo-host drives / tracks D: what the plugin's CD audio service lists, and the names its
+// track-info provider gives the tracks.
+#include <algorithm>
 
-#include "runtime/KELO.Runtime.Text.h"
-#include "sdk/apiCDDA.h"
 #include "tools/kelo-host/KeloHost.h"
 
 namespace {
 
-TKELOPtr<IKELOServiceCompactDiskAudio> CDAudioService(TKeloHostSession& Session) {
-  return Session.Service<IKELOServiceCompactDiskAudio>();
+// Characters on the terminal, for aligning columns (a surrogate pair is one).
+size_t Width(std::u16string_view Text) {
+  return static_cast<size_t>(std::count_if(Text.begin(), Text.end(), [](char16_t C) { return C < 0xDC00 || C > 0xDFFF; }));
 }
 
-std::string ResultText(HRESULT Result) {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "0x%08X", static_cast<uint32_t>(Result));
-  return Text;
+std::string Padded(std::u16string_view Text, size_t Columns) {
+  return HostText(Text) + std::string(Columns > Width(Text) ? Columns - Width(Text) : 0, ' ');
+}
+
+void PrintRow(const std::string& Number, const std::string& Time, const std::string& Title, const std::string& Artist) {
+  char Start[32];
+  std::snprintf(Start, sizeof Start, "%3s  %5s  ", Number.c_str(), Time.c_str());
+  std::string Line = Start + Title + "  " + Artist;
+  Line.erase(Line.find_last_not_of(' ') + 1);
+  std::printf("%s\n", Line.c_str());
+}
+
+// "Album  by Album artist  (date, genre)", from the first track a source knew.
+std::string AlbumLine(const std::vector<TKeloHostTrackInfo>& Tracks) {
+  const auto Named = std::find_if(Tracks.begin(), Tracks.end(), [](const auto& Track) { return Track.Named; });
+  if (Named == Tracks.end()) return "(unnamed disc: no CD-Text, no answer in the local cache or from the web service)";
+  std::string Line = Named->Album.empty() ? "(no album title)" : HostText(Named->Album);
+  if (!Named->AlbumArtist.empty()) Line += "  by " + HostText(Named->AlbumArtist);
+  std::string Details = HostText(Named->Date);
+  if (!Named->Genre.empty()) Details += (Details.empty() ? "" : ", ") + HostText(Named->Genre);
+  if (!Details.empty()) Line += "  (" + Details + ")";
+  return Line;
 }
 
 int RunDrives(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   if (!Args.empty()) return Fail("drives takes no arguments", KeloHostExitUsage);
-  const auto Service = CDAudioService(Session);
-  if (!Service) return Fail("the plugin registered no CD audio service");
-  TKELOPtr<IKELOObjectList> Drives;
-  const HRESULT Result = Service->PopulateDrives(Drives.Put());
-  if (Failed(Result) || !Drives) return Fail("the drive list failed: " + ResultText(Result));
-  const int32_t Count = Drives->GetCount();
-  if (Count == 0) std::printf("no CD drive\n");
-  for (int32_t Index = 0; Index < Count; ++Index) {
-    TKELOPtr<IKELOCompactDiskAudioDriveInfo> Drive;
-    if (Failed(Drives->GetObject(Index, IKELOCompactDiskAudioDriveInfo::IID, Drive.PutVoid())) || !Drive) {
-      std::printf("%d  (not a drive)\n", Index);
-      continue;
-    }
-    TKELOPtr<IKELOString> Name;
-    Drive->GetDriveFriendlyName(Name.Put());
-    const char16_t Letter[] = {Drive->GetDriveLetter(), u':', 0};
-    std::printf("%d  %s  %s\n", Drive->GetDriveIndex(), HostText(Letter).c_str(),
-                HostText(PlayerTextOf(Name.Get())).c_str());
-  }
+  const std::vector<TKeloHostDrive> Drives = ListDrives(Session);
+  if (Drives.empty()) std::printf("no CD drive (--demo mounts the demo drives, --image FILE.cue a disc image)\n");
+  for (const TKeloHostDrive& Drive : Drives)
+    std::printf("%d  %s:  %s\n", Drive.Index, HostText(std::u16string{Drive.Letter}).c_str(), HostText(Drive.Name).c_str());
   return KeloHostExitOK;
 }
 
 int RunTracks(TKeloHostSession& Session, const std::vector<std::string>& Args) {
-  if (Args.size() != 1 || Args[0].empty()) return Fail("tracks needs a drive letter", KeloHostExitUsage);
-  const std::u16string Drive = UTF8ToText(Args[0]);
-  const auto Service = CDAudioService(Session);
-  if (!Service) return Fail("the plugin registered no CD audio service");
-  TKELOPtr<IKELOObjectList> Files;
-  const HRESULT Result = Service->PopulateFiles2(Drive.front(), Files.Put());
-  if (Failed(Result) || !Files)
-    return Fail("no audio tracks in drive " + Args[0].substr(0, 1) + " (" + ResultText(Result) + ")");
-  for (int32_t Index = 0; Index < Files->GetCount(); ++Index) {
-    TKELOPtr<IKELOString> URI;
-    Files->GetObject(Index, IKELOString::IID, URI.PutVoid());
-    std::printf("%s\n", HostText(PlayerTextOf(URI.Get())).c_str());
+  const std::optional<char16_t> Letter = Args.size() == 1 ? DriveLetterArgument(Args[0]) : std::nullopt;
+  if (!Letter) return Fail("tracks needs one drive letter, such as D", KeloHostExitUsage);
+  const TKeloHostDrive Drive = FindDrive(Session, *Letter);
+  std::vector<TKeloHostTrackInfo> Tracks;
+  for (const std::u16string& URI : DiscTrackURIs(Session, Drive)) Tracks.push_back(ReadTrackInfo(Session, URI));
+
+  size_t TitleWidth = Width(u"title");
+  for (const TKeloHostTrackInfo& Track : Tracks) TitleWidth = std::max(TitleWidth, Width(Track.Title));
+  std::printf("%s:  %s\n", HostText(std::u16string{Drive.Letter}).c_str(), AlbumLine(Tracks).c_str());
+  PrintRow("#", "time", Padded(u"title", TitleWidth), "artist");
+  for (const TKeloHostTrackInfo& Track : Tracks) {
+    if (Failed(Track.Result))
+      PrintRow(HostText(Track.Number), "", HostText(Track.URI),
+               "(the track-info provider answered " + ResultText(Track.Result) + ")");
+    else
+      PrintRow(HostText(Track.Number), DurationText(Track.Bytes), Padded(Track.Title, TitleWidth),
+               HostText(Track.Artist));
   }
   return KeloHostExitOK;
 }
 
 }  // namespace
 
-KELO_HOST_COMMAND("drives", "", "list the CD drives as the plugin's CD audio service sees them", RunDrives);
-KELO_HOST_COMMAND("tracks", "D", "list the track URIs of the disc in drive D", RunTracks);
+KELO_HOST_COMMAND("drives", "", "list the CD drives the plugin sees", RunDrives);
+KELO_HOST_COMMAND("tracks", "D", "name the disc in drive D and its tracks (time, title, artist)", RunTracks);

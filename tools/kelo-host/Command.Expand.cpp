@@ -20,11 +20,7 @@ int RunExpand(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   const auto Path = Session.Core().NewString(UTF8ToText(Args[0]));
   TKELOPtr<IKELOObjectList> Files;
   const HRESULT Result = Expander->Expand(Path.Get(), Files.Put(), nullptr);
-  if (Failed(Result) || !Files) {
-    char Code[16];
-    std::snprintf(Code, sizeof Code, "0x%08X", static_cast<uint32_t>(Result));
-    return Fail("cannot expand " + Args[0] + " (" + Code + ")");
-  }
+  if (Failed(Result) || !Files) return Fail("cannot expand " + Args[0] + " (" + ResultText(Result) + ")");
   for (int32_t Index = 0; Index < Files->GetCount(); ++Index) {
     TKELOPtr<IKELOVirtualFile> File;
     if (Failed(Files->GetObject(Index, IKELOVirtualFile::IID, File.PutVoid())) || !File) {
@@ -41,5 +37,4 @@ int RunExpand(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("expand", "PATH", "the virtual track files of a disc path (D:\\AudioCD): properties 0 and 5",
-                  RunExpand);
+KELO_HOST_COMMAND("expand", "PATH", "the virtual track files of a disc path such as D:\\AudioCD", RunExpand);

@@ -1,6 +1,6 @@
 // kelo-host menu [choose N [FOLDER]]: the player's menu 20 as it looks once the show handlers
 // ran, and the choice of an item: the playlist it fills, then playing that playlist through the
-// plugin's decoder (into FOLDER/TrackNN.wav, or to nowhere).
+// plugin's decoder (into FOLDER, or to nowhere).
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -43,20 +43,22 @@ void PrintPlaylist(const TPlayerPlayRecord& Played) {
 }
 
 // Plays the playlist as the command-line player does: each file through the plugin's decoder,
-// the way "rip" decodes one track.
+// as "rip" decodes a track, into FOLDER under the name "rip D DIR" gives it, or to nowhere.
 int PlayPlaylist(TKeloHostSession& Session, const TPlayerPlayRecord& Played, const std::string& Folder) {
-  const TKeloHostCommand* Rip = TKeloHostCommands::Find("rip");
-  if (!Rip) return Fail("this kelo-host cannot decode (no rip command)");
-  int Result = KeloHostExitOK;
+  if (!Folder.empty()) MakeFolder(PathOf(Folder));
   for (size_t Index = 0; Index < Played.Files.size(); ++Index) {
-    char Name[32];
-    std::snprintf(Name, sizeof Name, "Track%02zu.wav", Index + 1);
-    const std::string Output = Folder.empty() ? NullDevice : (std::filesystem::path(Folder) / Name).string();
-    std::printf("playing %zu/%zu %s\n", Index + 1, Played.Files.size(), HostText(Played.Files[Index]).c_str());
+    const std::u16string& URI = Played.Files[Index];
+    std::filesystem::path Output = NullDevice;
+    if (!Folder.empty()) {
+      const TKeloHostTrackInfo Track = ReadTrackInfo(Session, URI);
+      Output = PathOf(Folder) / TrackFileName(StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1)), Track.Title);
+    }
+    std::printf("playing %zu/%zu %s\n", Index + 1, Played.Files.size(), HostText(URI).c_str());
     std::fflush(stdout);
-    if (Rip->Run(Session, {HostText(Played.Files[Index]), Output}) != KeloHostExitOK) Result = KeloHostExitFailed;
+    TKeloHostProgress Progress;
+    std::printf("%s\n", RipSummary(Output, RipTrack(Session, URI, Output, Progress)).c_str());
   }
-  return Result;
+  return KeloHostExitOK;
 }
 
 int RunMenu(TKeloHostSession& Session, const std::vector<std::string>& Args) {
@@ -66,7 +68,7 @@ int RunMenu(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   const int Wanted = Choose ? StrToIntDef(Args[1], 0) : 0;
   if (Choose && Wanted < 1) return Fail("menu choose needs an item number from 1 on", KeloHostExitUsage);
   const std::string Folder = Args.size() == 3 ? Args[2] : std::string();
-  if (!Folder.empty() && !std::filesystem::is_directory(Folder)) return Fail("no folder " + Folder, KeloHostExitUsage);
+
 
   TPlayerCore& Core = Session.Core();
   TPlayerMenuManager& Menus = Core.MenuManager();
@@ -96,6 +98,5 @@ int RunMenu(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 }  // namespace
 
 KELO_HOST_COMMAND("menu", "[choose N [FOLDER]]",
-                  "show menu 20 after its show handlers ran; choose item N and play the playlist it fills "
-                  "(to FOLDER/TrackNN.wav, or to nowhere)",
+                  "show the CD/DVD menu; choose item N and play its playlist (into FOLDER)",
                   RunMenu);

@@ -46,4 +46,4 @@ int RunPlugin(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("plugin", "", "show the information strings, the mask and what the plugin registered", RunPlugin);
+KELO_HOST_COMMAND("plugin", "", "what the plugin tells the player and registers at start-up", RunPlugin);

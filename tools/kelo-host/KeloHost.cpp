@@ -1,9 +1,8 @@
 #include "tools/kelo-host/KeloHost.h"
 
-#include <algorithm>
 #include <map>
 
-#include "platform/bass/KELOSimControl.h"
+#include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.Text.h"
 
 namespace {
@@ -11,6 +10,20 @@ namespace {
 std::map<std::string, TKeloHostCommand>& Registry() {
   static std::map<std::string, TKeloHostCommand> Commands;
   return Commands;
+}
+
+// The profile folder the player reports, made if it is missing (the plugin keeps CDDB.db in it).
+std::filesystem::path PrepareProfileFolder(const TKeloHostOptions& Options) {
+  const bool Given = !Options.ProfileDir.empty();
+  const std::filesystem::path Folder = Given ? PathOf(Options.ProfileDir) : DefaultProfileFolder();
+  try {
+    MakeFolder(Folder);
+  } catch (EKeloHostFailure& Failure) {
+    Failure.Message = "the profile folder: " + Failure.Message;
+    Failure.ExitCode = Given ? KeloHostExitUsage : KeloHostExitFailed;
+    throw;
+  }
+  return Folder;
 }
 
 }  // namespace
@@ -46,9 +59,25 @@ std::string IIDText(const TGUID& IID) {
   return Text.empty() ? "IUnknown" : Text;
 }
 
+std::string ResultText(HRESULT Result) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "0x%08X", static_cast<uint32_t>(Result));
+  return Text;
+}
+
 int Fail(const std::string& Message, int Code) {
+  std::fflush(stdout);
   std::fprintf(stderr, "kelo-host: %s\n", Message.c_str());
   return Code;
+}
+
+std::filesystem::path PathOf(const std::string& UTF8) {
+  return std::filesystem::path(std::u8string(UTF8.begin(), UTF8.end()));
+}
+
+std::string PathText(const std::filesystem::path& Path) {
+  const std::u8string Text = Path.u8string();
+  return std::string(Text.begin(), Text.end());
 }
 
 TKeloHostSession::TKeloHostSession(const TKeloHostOptions& Options) {
@@ -65,17 +94,19 @@ TKeloHostSession::TKeloHostSession(const TKeloHostOptions& Options) {
     return;
   }
   FCore = TPlayerCore::Create();
-  if (!Options.ProfileDir.empty()) {
-    std::string Folder = Options.ProfileDir;
-    if (Folder.back() != '/' && Folder.back() != '\\') Folder += '/';
-    FCore->SetProfileFolder(UTF8ToText(Folder));
+  FProfileFolder = PrepareProfileFolder(Options);
+  // QueryPath(0) answers the folder with its separator, as the player does.
+  FCore->SetProfileFolder((FProfileFolder / "").u16string());
+  try {
+    ConfigureWeb(*FCore.Get(), Options);
+  } catch (const EKELOError& Error) {
+    throw EKeloHostFailure{Error.what(), KeloHostExitUsage};
   }
-  if (Options.Offline) FCore->SetServiceOffered(IKELOServiceHTTPClient::IID, false);
 
   TKELOPtr<IKELOPlugin> Plugin;
   const HRESULT Result = GetHeader(Plugin.Put());
   if (Failed(Result) || !Plugin) {
-    FError = "KELOPluginGetHeader failed";
+    FError = "KELOPluginGetHeader failed (" + ResultText(Result) + ")";
     return;
   }
   FStartupResult = Plugin->Startup(FCore.Get());

@@ -1,10 +1,9 @@
 // kelo-host [options] COMMAND [ARGS...]
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "tools/kelo-host/KeloHost.Arguments.h"
 #include "tools/kelo-host/KeloHost.h"
 
 namespace {
@@ -13,83 +12,73 @@ void PrintHelp(FILE* Out) {
   std::fprintf(Out,
                "usage: kelo-host [options] COMMAND [ARGS...]\n"
                "Loads the kelo_cdda plugin as the player does and runs one command.\n\n"
-               "options:\n"
-               "  --module FILE   the plugin module (default: the one beside kelo-host)\n"
-               "  --drives FILE   mount the simulated drives a description file lists\n"
-               "  --profile DIR   the player's profile folder (where CDDB.db lives)\n"
-               "  --offline       run without the player's HTTP client\n\n"
                "commands:\n");
   for (const TKeloHostCommand& Command : TKeloHostCommands::All()) {
     const std::string Left = std::string(Command.Name) + (*Command.Usage ? " " : "") + Command.Usage;
-    std::fprintf(Out, "  %-24s %s\n", Left.c_str(), Command.Summary);
+    std::fprintf(Out, "  %-26s %s\n", Left.c_str(), Command.Summary);
   }
+  std::fprintf(Out,
+               "\noptions:\n"
+               "  --demo               mount the built-in demo drives D and E\n"
+               "  --drives FILE        mount the simulated drives a description file lists\n"
+               "  --image FILE.cue     mount a disc image as a drive (repeatable)\n"
+               "                       without these: %s\n"
+               "  --profile DIR        the player's profile folder, where CDDB.db lives\n"
+               "                       (default: %s)\n"
+               "  --offline            run without the player's HTTP client: no web service\n"
+               "  --web-origin URL     send the web service's requests to URL (scheme, host, port)\n"
+               "  --web-answers FILE   answer web requests from local files: FILE lists \"URL FILE\" lines\n"
+               "  --module FILE        the plugin module (default: the one beside kelo-host)\n"
+               "%s"
+               "\nexamples:\n"
+               "  kelo-host --demo tracks D\n"
+               "  kelo-host --demo rip 'D:\\AudioCD:04.cda' track.wav\n"
+               "  kelo-host rip D ~/Music/disc\n",
+#if defined(_WIN32)
+               "no drive (this build sees no real drive)",
+               "%APPDATA%\\kelo-host\\",
+               "\nThis Win32 build has no network transport: web requests fail and the plugin goes\n"
+               "off line, unless --web-answers answers them.\n"
+#else
+               "the machine's own drives",
+               "$XDG_DATA_HOME/kelo-host/, else ~/.local/share/kelo-host/",
+               ""
+#endif
+  );
 }
 
-// Takes the options off the front of the arguments; false on a bad option.
-bool ParseOptions(std::vector<std::string>& Args, TKeloHostOptions& Options, std::string& Error) {
-  while (!Args.empty() && Args.front().rfind("--", 0) == 0) {
-    const std::string Option = Args.front();
-    Args.erase(Args.begin());
-    auto Value = [&](std::string& Into) {
-      if (Args.empty()) {
-        Error = Option + " needs a value";
-        return false;
-      }
-      Into = Args.front();
-      Args.erase(Args.begin());
-      return true;
-    };
-    if (Option == "--module") {
-      if (!Value(Options.ModulePath)) return false;
-    } else if (Option == "--drives") {
-      if (!Value(Options.DrivesFile)) return false;
-    } else if (Option == "--profile") {
-      if (!Value(Options.ProfileDir)) return false;
-    } else if (Option == "--offline") {
-      Options.Offline = true;
-    } else if (Option == "--help") {
-      Args.insert(Args.begin(), "help");
-      return true;
-    } else {
-      Error = "unknown option " + Option;
-      return false;
-    }
+int Run(std::vector<std::string> Args) {
+  const TKeloHostOptions Options = ParseOptions(Args);
+  if (Options.Help || Args.empty() || Args.front() == "help") {
+    PrintHelp(stdout);
+    return KeloHostExitOK;
   }
-  return true;
-}
+  const TKeloHostCommand* Command = TKeloHostCommands::Find(Args.front());
+  if (!Command) {
+    Fail("unknown command " + Args.front() + " (kelo-host alone lists the commands)", KeloHostExitUsage);
+    return KeloHostExitUsage;
+  }
+  Args.erase(Args.begin());
 
-bool MountDrives(const std::string& File) {
-  char Error[512] = {};
-  if (KELOSim_LoadDescriptionFile(File.c_str(), Error, sizeof Error)) return true;
-  Fail(std::string("cannot mount drives: ") + Error);
-  return false;
+  MountDriveSources(Options);
+  TKeloHostSession Session(Options);
+  if (!Session.Ready()) return Fail(Session.Error(), KeloHostExitModule);
+  // "plugin" shows what a failed start-up left registered; every other command needs all of it.
+  if (Failed(Session.StartupResult()) && std::string(Command->Name) != "plugin")
+    return Fail("the plugin did not start (" + ResultText(Session.StartupResult()) +
+                    "): can it keep CDDB.db in the profile folder " + PathText(Session.ProfileFolder()) + "?",
+                KeloHostExitModule);
+  return Command->Run(Session, Args);
 }
 
 }  // namespace
 
 int main(int ArgCount, char** ArgValues) {
-  std::vector<std::string> Args(ArgValues + 1, ArgValues + ArgCount);
-  TKeloHostOptions Options;
-  std::string Error;
-  if (!ParseOptions(Args, Options, Error)) {
-    Fail(Error, KeloHostExitUsage);
-    PrintHelp(stderr);
-    return KeloHostExitUsage;
+  try {
+    return Run(ProgramArguments(ArgCount, ArgValues));
+  } catch (const EKeloHostFailure& Failure) {
+    return Fail(Failure.Message, Failure.ExitCode);
+  } catch (const std::exception& Error) {
+    return Fail(Error.what());
   }
-  if (Args.empty() || Args.front() == "help") {
-    PrintHelp(stdout);
-    return Args.empty() ? KeloHostExitOK : KeloHostExitOK;
-  }
-  const TKeloHostCommand* Command = TKeloHostCommands::Find(Args.front());
-  if (!Command) {
-    Fail("unknown command " + Args.front(), KeloHostExitUsage);
-    PrintHelp(stderr);
-    return KeloHostExitUsage;
-  }
-  Args.erase(Args.begin());
-
-  if (!Options.DrivesFile.empty() && !MountDrives(Options.DrivesFile)) return KeloHostExitFailed;
-  TKeloHostSession Session(Options);
-  if (!Session.Ready()) return Fail(Session.Error(), KeloHostExitModule);
-  return Command->Run(Session, Args);
 }

@@ -100,6 +100,9 @@ TEST_F(Menu, ShowRunsTheShowHandlerBeforeListingAndRebuildsReplaceChildren) {
   EXPECT_EQ(EntryItem->Properties().EndUpdates(), 1);
   Manager.Show(*Root, &Ran);
   EXPECT_FALSE(Ran) << "the built-in menu has no show handler";
+  // The last handler goes with its item, while the counter it reports to still exists.
+  Entry->DeleteChildren();
+  EXPECT_EQ(HandlersGone.load(), 3);
 }
 
 TEST_F(Menu, ChooseRunsTheExecuteHandlerWithTheItem) {

@@ -196,11 +196,10 @@ class TFaultSweep : public ::testing::Test {
     return Found;
   }
 
-  // Runs every Stride-th fault, from the first; answers how many ran.
-  static size_t Sweep(const std::vector<TFault>& Faults, size_t Stride) {
+  // Runs every fault; answers how many ran.
+  static size_t Sweep(const std::vector<TFault>& Faults) {
     size_t Ran = 0;
-    for (size_t Index = 0; Index < Faults.size(); Index += Stride) {
-      const TFault& Fault = Faults[Index];
+    for (const TFault& Fault : Faults) {
       const auto Found = Problems(Fault, Run(Fault));
       ++Ran;
       if (Found.empty()) continue;
@@ -211,15 +210,6 @@ class TFaultSweep : public ::testing::Test {
     return Ran;
   }
 
-  // Under Wine each run costs a module load and Windows file operations through Wine; a
-  // deterministic stride keeps the suite's time reasonable there, natively every call runs.
-  static size_t Stride() {
-#if defined(_WIN32)
-    return 3;
-#else
-    return 1;
-#endif
-  }
 
   static std::optional<TTemporaryFolder> FTemplate;
   static std::optional<TRunWatchdog> FWatchdog;
@@ -318,7 +308,7 @@ TEST_F(TFaultSweep, EveryHostCallFailingInTurn) {
   std::vector<TFault> Faults;
   for (uint64_t Call = 1; Call <= Calls; ++Call) Faults.push_back({TFault::TKind::Host, Call});
   const auto Started = std::chrono::steady_clock::now();
-  const size_t Ran = Sweep(Faults, Stride());
+  const size_t Ran = Sweep(Faults);
   const auto Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
   std::printf("host calls in the flow: %llu; swept %zu of them in %.1f s\n", static_cast<unsigned long long>(Calls), Ran,
               Seconds);
@@ -340,7 +330,7 @@ TEST_F(TFaultSweep, EveryBASSCallFailingInTurn) {
   }
   ASSERT_GT(Calls, 0);
   const auto Started = std::chrono::steady_clock::now();
-  const size_t Ran = Sweep(Faults, Stride());
+  const size_t Ran = Sweep(Faults);
   const auto Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
   std::printf("BASS calls in the flow (function:count):%s; swept %zu of %d failable ones in %.1f s\n", PerFunction.c_str(),
               Ran, Calls, Seconds);

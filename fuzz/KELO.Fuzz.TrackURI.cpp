@@ -1,0 +1,119 @@
+// Track URI decoding and the expander's disc paths, over one table of simulated drives.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "cdda/KELO.CDDA.Helpers.h"
+#include "cdda/KELO.CDDA.Plugin.Service.h"
+#include "fuzz/KELO.Fuzz.Host.h"
+#include "fuzz/KELO.Fuzz.Support.h"
+#include "fuzz/KELO.Fuzz.Targets.h"
+#include "platform/bass/KELOSimControl.h"
+#include "runtime/KELO.Runtime.FileNames.h"
+#include "sdk/apiWrappers.Core.h"
+
+namespace {
+
+struct TFuzzDrive {
+  char16_t Letter;
+  int32_t AudioTracks;  // what an expansion lists; 0 when it must fail
+};
+
+// BASSCD numbers drives in the order of their letters, so a drive's index is its place here.
+constexpr std::array<TFuzzDrive, 5> Drives = {{
+    {u'D', 4},   // four audio tracks
+    {u'E', 2},   // data, audio, audio, data
+    {u'F', 0},   // no disc
+    {u'H', 0},   // a disc BASSCD cannot read
+    {u'Z', 12},  // the last letter
+}};
+
+constexpr int32_t AudioTrack = 2352 * 75;
+constexpr int32_t DataTrack = -1;
+
+void MakeDrives() {
+  KELOSim_Reset();
+  for (const TFuzzDrive& Drive : Drives) KELOSim_AddDrive(Drive.Letter - u'A', "FUZZ", "Virtual CD", "1.0");
+  const int32_t Four[] = {AudioTrack, AudioTrack, AudioTrack, AudioTrack};
+  const int32_t Mixed[] = {DataTrack, AudioTrack, AudioTrack, DataTrack};
+  int32_t Twelve[12];
+  for (int32_t& Length : Twelve) Length = AudioTrack;
+  KELOSim_InsertDisc(u'D' - u'A', 4, Four);
+  KELOSim_InsertDisc(u'E' - u'A', 4, Mixed);
+  KELOSim_InsertDisc(u'H' - u'A', 0, nullptr);
+  KELOSim_InsertDisc(u'Z' - u'A', 12, Twelve);
+}
+
+// The place of the drive lettered Letter (either case) in the table; -1 when there is none.
+int32_t DriveIndexOf(char16_t Letter) {
+  for (size_t Index = 0; Index < Drives.size(); ++Index)
+    if (Drives[Index].Letter == UpperCaseASCII(Letter)) return static_cast<int32_t>(Index);
+  return -1;
+}
+
+bool EndsWithNoCase(std::u16string_view Text, std::u16string_view Tail) {
+  return Text.size() >= Tail.size() && SameTextASCII(Text.substr(Text.size() - Tail.size()), Tail);
+}
+
+void CheckDecode(const std::u16string& Text) {
+  int32_t Disk = -1, Track = -1;
+  if (!TKELOCDDAHelper::DecodeFileURI(Text, Disk, Track)) return;
+  const int32_t Expected = DriveIndexOf(Text.front());
+  FuzzCheck(Expected >= 0 && Disk == Expected, "a decoded URI names the drive of its first character");
+  FuzzCheck(Track >= 0, "a decoded track index is 0 or more");
+  FuzzCheck(EndsWithNoCase(Text, u".cda"), "a decoded URI ends in .cda");
+  int32_t AgainDisk = -1, AgainTrack = -1;
+  const std::u16string Made = TKELOCDDAHelper::MakeFileURI(std::u16string(1, Drives[Disk].Letter), Track);
+  FuzzCheck(TKELOCDDAHelper::DecodeFileURI(Made, AgainDisk, AgainTrack) && AgainDisk == Disk && AgainTrack == Track,
+            "the URI made for a decoded track decodes to it again");
+}
+
+std::u16string PropertyText(IKELOVirtualFile* File, int32_t PropertyID) {
+  TKELOPtr<IKELOString> Text;
+  if (Failed(File->GetValueAsObject(PropertyID, IKELOString::IID, Text.PutVoid()))) return {};
+  return HostStringToText(Text.Get());
+}
+
+void CheckExpandedList(const std::u16string& Text, IKELOObjectList* List) {
+  FuzzCheck(List != nullptr, "S_OK hands out a list");
+  FuzzCheck(EndsWithNoCase(Text, u"AudioCD"), "only a disc path expands");
+  const int32_t Drive = DriveIndexOf(Text.front());
+  FuzzCheck(Drive >= 0 && List->GetCount() == Drives[Drive].AudioTracks, "the list holds the drive's audio tracks");
+  for (int32_t Index = 0; Index < List->GetCount(); ++Index) {
+    TKELOPtr<IKELOVirtualFile> File;
+    FuzzCheck(Succeeded(List->GetObject(Index, IKELOVirtualFile::IID, File.PutVoid())), "every entry is a virtual file");
+    int32_t Disk = -1, Track = -1;
+    FuzzCheck(TKELOCDDAHelper::DecodeFileURI(PropertyText(File.Get(), KELOVirtualFileProperty::FileURI), Disk, Track) &&
+                  Disk == Drive,
+              "every file's URI names the expanded drive");
+  }
+}
+
+void CheckExpand(const std::u16string& Text) {
+  const int64_t LiveBefore = TPlayerLiveObjects::Count();
+  {
+    const auto Expander = Make<TKELOCDDAFileExpander>();
+    const auto Name = FuzzCore().NewString(Text);
+    TKELOPtr<IKELOObjectList> List;
+    const HRESULT Result = Expander->Expand(Name.Get(), List.Put(), nullptr);
+    FuzzCheck(Result == S_OK || Result == E_FAIL || Result == E_UNEXPECTED, "Expand answers S_OK, E_FAIL or E_UNEXPECTED");
+    if (Result == S_OK)
+      CheckExpandedList(Text, List.Get());
+    else
+      FuzzCheck(!List, "a failed expansion hands out no list");
+  }
+  FuzzCheck(TPlayerLiveObjects::Count() == LiveBefore, "no host object stays alive");
+}
+
+}  // namespace
+
+void FuzzTrackURI(const uint8_t* Data, size_t Size) {
+  static const bool DrivesMade = (MakeDrives(), true);
+  (void)DrivesMade;
+  FuzzCore();
+  KELOSim_ClearLog();  // keeps the engine's counters from growing over millions of inputs
+
+  const std::u16string Text = FuzzUTF16(FuzzBytes(Data, Size));
+  CheckDecode(Text);
+  CheckExpand(Text);
+}

@@ -32,8 +32,7 @@ class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
       const size_t FileStart = URLEnd == std::string::npos ? URLEnd : Line.find_first_not_of(" \t", URLEnd);
       if (FileStart == std::string::npos) throw EKELOError(Where + "a URL and a file, separated by blanks");
       const std::u16string URL = UTF8ToText(Line.substr(Start, URLEnd - Start));
-      const std::filesystem::path File =
-          std::filesystem::absolute(AIndex.parent_path() / PathOf(Line.substr(FileStart))).lexically_normal();
+      const std::filesystem::path File = (AIndex.parent_path() / PathOf(Line.substr(FileStart))).lexically_normal();
       try {
         FAnswers.SetAnswerFromFile(URL, File);
       } catch (const EKELOError&) {

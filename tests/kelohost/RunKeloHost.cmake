@@ -1,22 +1,42 @@
 # Runs kelo-host as a user would and checks what it did.
 #   cmake -DPROGRAM=... -DWORK=dir -DARGS=a;b [-DEMULATOR=...] [-DBEFORE=a;b] [-DENV=V=x;--unset=W]
 #         [-DEXIT=0] [-DOUT=regex] [-DERR=regex] [-DWAVS=path=bytes;...] [-DFILES=path;...]
-#         [-DTERMINAL=ON] -P RunKeloHost.cmake
+#         [-DTERMINAL=ON] [-DIMAGE=ON] [-DAUDIO=path=word;...] -P RunKeloHost.cmake
 # WORK is made empty first and is the current folder of every run, so relative paths land there.
 # BEFORE is a first run (it must succeed), for what a second run finds left behind.
 # EMULATOR is empty natively and runs the program under Wine in the cross build.
 # TERMINAL runs it on a pseudo-terminal (util-linux "script"), where the progress bars show.
 # WAVS: each file must be a canonical 44-byte-header WAV holding that many bytes of audio.
+# IMAGE writes disc.cue and disc.bin into WORK first: two tracks with CD-Text, of 1 and 2 seconds,
+# whose audio bytes repeat "abcd" and "wxyz". AUDIO: the file's audio is that word repeated.
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED EXIT)
   set(EXIT 0)
 endif()
-foreach(list ARGS BEFORE WAVS FILES ENV EMULATOR)
+foreach(list ARGS BEFORE WAVS FILES ENV EMULATOR AUDIO)
   string(REPLACE "\\;" ";" ${list} "${${list}}")
 endforeach()
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
+if(IMAGE)
+  string(REPEAT "abcd" 44100 first)   # 75 sectors
+  string(REPEAT "wxyz" 88200 second)  # 150 sectors
+  file(WRITE "${WORK}/disc.bin" "${first}${second}")
+  file(WRITE "${WORK}/disc.cue" [[
+PERFORMER "Image Maker"
+TITLE "Image Disc"
+FILE "disc.bin" BINARY
+  TRACK 01 AUDIO
+    TITLE "Image One"
+    PERFORMER "Image Maker"
+    INDEX 01 00:00:00
+  TRACK 02 AUDIO
+    TITLE "Image Two"
+    PERFORMER "Guest Player"
+    INDEX 01 00:01:00
+]])
+endif()
 
 function(run_kelo_host arguments out_result out_output out_errors)
   set(command ${EMULATOR} ${PROGRAM} ${arguments})
@@ -96,5 +116,16 @@ foreach(entry IN LISTS WAVS)
      OR NOT rate EQUAL 44100)
     message(FATAL_ERROR "${CMAKE_MATCH_1}: not a WAV of ${audio} bytes of 44100 Hz audio "
                         "(size ${size}, header ${header})\n${report}")
+  endif()
+endforeach()
+
+foreach(entry IN LISTS AUDIO)
+  string(REGEX MATCH "^(.*)=([a-z]+)$" matched "${entry}")
+  file(SIZE "${WORK}/${CMAKE_MATCH_1}" size)
+  math(EXPR words "(${size} - 44) / 4")
+  string(REPEAT "${CMAKE_MATCH_2}" ${words} expected)
+  file(READ "${WORK}/${CMAKE_MATCH_1}" audio OFFSET 44)
+  if(NOT audio STREQUAL expected)
+    message(FATAL_ERROR "${CMAKE_MATCH_1}: the audio is not \"${CMAKE_MATCH_2}\" repeated\n${report}")
   endif()
 endforeach()

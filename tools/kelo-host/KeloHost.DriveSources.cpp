@@ -10,6 +10,13 @@ void MountDescription(const std::filesystem::path& File) {
     throw EKeloHostFailure{std::string("cannot mount drives: ") + Error, KeloHostExitUsage};
 }
 
+void MountImage(const std::string& File) {
+  char Error[512] = {};
+  // The first free letter from D on, after the drives mounted before.
+  if (KELOSim_AddImageDrive(-1, File.c_str(), Error, sizeof Error) < 0)
+    throw EKeloHostFailure{"cannot mount the image " + File + ": " + Error, KeloHostExitUsage};
+}
+
 }  // namespace
 
 std::filesystem::path DemoDrivesFile() { return PathOf(TKeloModule::ProgramFolder()) / "demo.drives"; }
@@ -22,6 +29,7 @@ void MountDriveSources(const TKeloHostOptions& Options) {
     MountDescription(Demo);
   }
   for (const std::string& File : Options.DrivesFiles) MountDescription(PathOf(File));
-  if (!Options.Images.empty())
-    throw EKeloHostFailure{"--image: this build of the BASS stand-in cannot mount disc images", KeloHostExitUsage};
+  for (const std::string& File : Options.Images) MountImage(File);
+  // Nothing asked for: the machine's own drives (none in the Win32 build).
+  if (!Options.Demo && Options.DrivesFiles.empty() && Options.Images.empty()) KELOSim_AddSystemDrives();
 }

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/player/KELO.Player.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "sdk/apiInternet.h"
 #include "sdk/apiWrappers.Core.h"
 
@@ -18,24 +18,7 @@ std::string RaisedBy(const std::function<void()>& Body) {
   return "(nothing raised)";
 }
 
-class StoredCore : public ::testing::Test {
- protected:
-  void SetUp() override {
-    LiveAtStart = TPlayerLiveObjects::Count();
-    Core = TPlayerCore::Create();
-    TKELOAPIWrappers::Initialize(Core.Get());
-  }
-  void TearDown() override {
-    TKELOAPIWrappers::Finalize();
-    Core->ReleaseAll();
-    EXPECT_EQ(Core->RefCount(), 1) << "the stored core kept a reference";
-    Core.Reset();
-    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart) << "a host object was not released";
-  }
-
-  TKELOPtr<TPlayerCore> Core;
-  int64_t LiveAtStart = 0;
-};
+using StoredCore = TStoredCoreTest;
 
 TEST(EnsureSucceeded, RaisesOnlyForFailuresWithTheSignedCode) {
   EXPECT_EQ(RaisedBy([] { EnsureSucceeded(S_OK, "Cannot create object (%d)"); }), "(nothing raised)");

@@ -1,35 +1,21 @@
 // The ready-made file-format object, through its slots by number.
 #include <gtest/gtest.h>
 
-#include "platform/player/KELO.Player.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "sdk/apiWrappers.Core.h"
 #include "sdk/apiWrappers.FileFormat.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {
 
-class FileFormat : public ::testing::Test {
+class FileFormat : public TStoredCoreTest {
  protected:
-  void SetUp() override {
-    LiveAtStart = TPlayerLiveObjects::Count();
-    Core = TPlayerCore::Create();
-    TKELOAPIWrappers::Initialize(Core.Get());
-  }
-  void TearDown() override {
-    TKELOAPIWrappers::Finalize();
-    Core.Reset();
-    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart);
-  }
-
   static std::u16string TextOfSlot(IKELOExtensionFileFormat* Format, int Slot, HRESULT& Result) {
     IKELOString* S = reinterpret_cast<IKELOString*>(1);
     Result = CallSlot<HRESULT>(Format, Slot, &S);
     TKELOPtr<IKELOString> Held = TKELOPtr<IKELOString>::Adopt(S);
     return Held ? HostStringToText(Held.Get()) : u"(none)";
   }
-
-  TKELOPtr<TPlayerCore> Core;
-  int64_t LiveAtStart = 0;
 };
 
 TEST_F(FileFormat, AnswersItsDescriptionExtensionsAndFlags) {

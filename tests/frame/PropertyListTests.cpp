@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/player/KELO.Player.h"
+#include "tests/frame/FrameTestSupport.h"
 #include "sdk/apiFileManager.h"
 #include "sdk/apiWrappers.Core.h"
 #include "sdk/apiWrappers.PropertyList.h"
@@ -75,22 +75,7 @@ class TProbeFile : public TKELOPropertyListExtension<TVariantList, IProbeFile> {
   int32_t KELO_CALL Own() noexcept override { return 42; }
 };
 
-class PropertyList : public ::testing::Test {
- protected:
-  void SetUp() override {
-    LiveAtStart = TPlayerLiveObjects::Count();
-    Core = TPlayerCore::Create();
-    TKELOAPIWrappers::Initialize(Core.Get());
-  }
-  void TearDown() override {
-    TKELOAPIWrappers::Finalize();
-    Core.Reset();
-    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart);
-  }
-
-  TKELOPtr<TPlayerCore> Core;
-  int64_t LiveAtStart = 0;
-};
+using PropertyList = TStoredCoreTest;
 
 TEST_F(PropertyList, PlainListServesNothingButTheCustomObject) {
   TKELOPtr<TKELOPropertyList> Owner = Make<TKELOPropertyList>();

@@ -28,16 +28,17 @@ constexpr uint32_t DeviceReadSectors = 26;
 // How often a machine's drive is asked whether its disc changed.
 constexpr std::chrono::milliseconds DeviceCheckInterval{1000};
 
-// libcdio reports through a log handler; its last warning or error on this thread says why an
-// open failed, and nothing is printed.
-thread_local std::string LastLibcdioMessage;
+// libcdio reports through a log handler; what it said on this thread since the last open says
+// why the open failed, and nothing is printed.
+thread_local std::string LibcdioMessages;
 
 void KeepMessage(cdio_log_level_t Level, const char Message[]) {
-  if (Level < CDIO_LOG_WARN || !Message) return;
+  constexpr size_t MaxMessages = 400;
+  if (Level < CDIO_LOG_INFO || !Message || LibcdioMessages.size() >= MaxMessages) return;
   std::string Text = Message;
   std::replace(Text.begin(), Text.end(), '\n', ' ');
   while (!Text.empty() && Text.back() == ' ') Text.pop_back();
-  LastLibcdioMessage = std::move(Text);
+  LibcdioMessages += (LibcdioMessages.empty() ? "" : "; ") + Text;
 }
 
 void QuietLibcdio() {
@@ -76,10 +77,10 @@ class TKELOSimCdioHandle {
   // Null, with libcdio's reason in Message, when the source cannot be opened.
   static std::shared_ptr<TKELOSimCdioHandle> Open(const std::string& Source, driver_id_t Driver, std::string& Message) {
     QuietLibcdio();
-    LastLibcdioMessage.clear();
+    LibcdioMessages.clear();
     CdIo_t* Handle = cdio_open(Source.c_str(), Driver);
     if (!Handle) {
-      Message = LastLibcdioMessage.empty() ? "libcdio cannot open it" : "libcdio: " + LastLibcdioMessage;
+      Message = LibcdioMessages.empty() ? "libcdio cannot open it" : "libcdio: " + LibcdioMessages;
       return nullptr;
     }
     return std::shared_ptr<TKELOSimCdioHandle>(new TKELOSimCdioHandle(Handle, Source));
@@ -140,13 +141,8 @@ TSourceDisc ReportedDisc(CdIo_t* Handle) {
   return Disc;
 }
 
-// Silence a cue sheet asks for without storing it: PREGAP before a track's INDEX 01 and POSTGAP
-// after its audio, in frames by track number. libcdio reads the sheet's tracks but leaves these out.
-struct TSheetGap {
-  int32_t Pregap = 0;
-  int32_t Postgap = 0;
-};
-
+// The silence a cue sheet puts before a track's INDEX 01 without storing it (PREGAP), in frames
+// by track number. libcdio reads the sheet's tracks but leaves these out.
 std::optional<int32_t> Frames(const std::string& Text) {
   int32_t Minutes, Seconds, Frames;
   char End;
@@ -155,9 +151,9 @@ std::optional<int32_t> Frames(const std::string& Text) {
   return (Minutes * 60 + Seconds) * 75 + Frames;
 }
 
-std::map<int32_t, TSheetGap> SheetGaps(const std::string& Path) {
+std::map<int32_t, int32_t> SheetPregaps(const std::string& Path) {
   constexpr std::streamsize MaxSheet = 1 << 20;
-  std::map<int32_t, TSheetGap> Gaps;
+  std::map<int32_t, int32_t> Pregaps;
   std::ifstream Sheet(Path, std::ios::binary);
   std::string Line;
   int32_t Track = 0;
@@ -170,22 +166,20 @@ std::map<int32_t, TSheetGap> SheetGaps(const std::string& Path) {
     Keyword = Lowercase(Keyword);
     if (Keyword == "track") {
       Track = std::atoi(Value.c_str());
-    } else if ((Keyword == "pregap" || Keyword == "postgap") && Track >= 1 && Track <= 99) {
-      const auto Length = Frames(Value);
-      if (Length) (Keyword == "pregap" ? Gaps[Track].Pregap : Gaps[Track].Postgap) = *Length;
+    } else if (Keyword == "pregap" && Track >= 1 && Track <= 99) {
+      if (const auto Length = Frames(Value)) Pregaps[Track] = *Length;
     }
   }
-  return Gaps;
+  return Pregaps;
 }
 
-// Moves the tracks and the lead-out back by the silence the sheet puts before them.
-void AddSheetGaps(const std::map<int32_t, TSheetGap>& Gaps, TKELOSimTOC& TOC) {
+// Moves every track, and the lead-out, back by the silence the sheet puts before it.
+void AddSheetPregaps(const std::map<int32_t, int32_t>& Pregaps, TKELOSimTOC& TOC) {
   int32_t Silence = 0;
   for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
-    const auto Gap = Gaps.find(TOC.FirstTrack + static_cast<int32_t>(Index));
-    if (Gap != Gaps.end()) Silence += Gap->second.Pregap;
+    const auto Pregap = Pregaps.find(TOC.FirstTrack + static_cast<int32_t>(Index));
+    if (Pregap != Pregaps.end()) Silence += Pregap->second;
     TOC.TrackStarts[Index] += Silence;
-    if (Gap != Gaps.end()) Silence += Gap->second.Postgap;
   }
   TOC.LeadOut += Silence;
 }
@@ -212,7 +206,7 @@ void AddSessionGap(CdIo_t* Handle, TSourceDisc& Disc) {
 TSourceDisc ImageDisc(CdIo_t* Handle, const std::string& Path) {
   TSourceDisc Disc = ReportedDisc(Handle);
   if (Disc.TOC.TrackStarts.empty()) return Disc;
-  if (cdio_get_driver_id(Handle) == DRIVER_BINCUE) AddSheetGaps(SheetGaps(Path), Disc.TOC);
+  if (cdio_get_driver_id(Handle) == DRIVER_BINCUE) AddSheetPregaps(SheetPregaps(Path), Disc.TOC);
   AddSessionGap(Handle, Disc);
   return Disc;
 }

@@ -28,8 +28,8 @@ struct TKELOSimTrackExtent {
 class TKELOSimCdioDisc final : public TKELOSimDisc {
  public:
   // Reads the table of contents and the CD-Text through Handle. An image is read as the disc it
-  // stands for: with the silence its sheet leaves out and the session gap before a trailing data
-  // session in the table of contents.
+  // stands for: with the pregaps its sheet leaves out of the file and the session gap before a
+  // trailing data session in the table of contents.
   explicit TKELOSimCdioDisc(std::shared_ptr<TKELOSimCdioHandle> Handle);
 
   int32_t TrackCount() const override;

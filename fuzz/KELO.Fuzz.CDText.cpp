@@ -2,40 +2,77 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cdda/KELO.CDDA.DiskInfo.CDText.h"
 #include "fuzz/KELO.Fuzz.Support.h"
 #include "fuzz/KELO.Fuzz.Targets.h"
 #include "runtime/KELO.Runtime.CueSheet.h"
+#include "runtime/KELO.Runtime.FileNames.h"
 #include "runtime/KELO.Runtime.Text.h"
 
 namespace {
 
 bool IsDigit(char Character) { return Character >= '0' && Character <= '9'; }
 
-// The track number an entry names: a tag (no digit, no "="), digits, "=". 0 for an entry that
-// names no track (the disc, or no tag at all); above 99 counts as 100.
-int32_t TrackNamed(std::string_view Entry) {
+// What one tag-list entry says about a track: a tag (no digit, no "="), digits, "=", the value.
+struct TTrackEntry {
+  std::string_view Tag;
+  int32_t Number = 0;  // 0: the entry names no track; above 99 counts as 100
+  std::string_view Value;
+};
+
+TTrackEntry TrackEntryOf(std::string_view Entry) {
+  TTrackEntry Result;
   size_t Digits = 0;
   while (Digits < Entry.size() && !IsDigit(Entry[Digits]) && Entry[Digits] != '=') ++Digits;
-  if (Digits == 0 || Digits == Entry.size() || Entry[Digits] == '=') return 0;
+  if (Digits == 0 || Digits == Entry.size() || Entry[Digits] == '=') return Result;
   int32_t Number = 0;
   size_t End = Digits;
-  for (; End < Entry.size() && IsDigit(Entry[End]); ++End)
-    Number = std::min(100, Number * 10 + (Entry[End] - '0'));
-  return End < Entry.size() && Entry[End] == '=' ? Number : 0;
+  for (; End < Entry.size() && IsDigit(Entry[End]); ++End) Number = std::min(100, Number * 10 + (Entry[End] - '0'));
+  if (End == Entry.size() || Entry[End] != '=') return Result;
+  Result.Tag = Entry.substr(0, Digits);
+  Result.Number = Number;
+  Result.Value = Entry.substr(End + 1);
+  return Result;
 }
 
-// The highest track number of 1 to 99 that an entry of the tag list names; 0 when none does.
-int32_t HighestTrackNamed(const char* Data) {
-  int32_t Highest = 0;
+bool IsTag(std::string_view Tag, std::u16string_view Name) { return SameTextASCII(ASCIIToText(Tag), Name); }
+
+// The tracks the tag list describes: as many as the highest number of 1 to 99 named, each with
+// the last TITLE and PERFORMER given for it.
+struct TTagListModel {
+  std::vector<std::u16string> Titles;
+  std::vector<std::u16string> Artists;
+};
+
+TTagListModel TagListModelOf(const char* Data) {
+  TTagListModel Model;
   for (const char* Cursor = Data; *Cursor != 0;) {
     const std::string_view Entry(Cursor);
     Cursor += Entry.size() + 1;
-    const int32_t Number = TrackNamed(Entry);
-    if (Number <= TKELOCDTextProvider::MaxTrackNumber) Highest = std::max(Highest, Number);
+    const TTrackEntry Track = TrackEntryOf(Entry);
+    if (Track.Number < 1 || Track.Number > TKELOCDTextProvider::MaxTrackNumber) continue;
+    const size_t Index = static_cast<size_t>(Track.Number - 1);
+    if (Model.Titles.size() <= Index) {
+      Model.Titles.resize(Index + 1);
+      Model.Artists.resize(Index + 1);
+    }
+    if (IsTag(Track.Tag, u"TITLE")) Model.Titles[Index] = AnsiToText(Track.Value);
+    if (IsTag(Track.Tag, u"PERFORMER")) Model.Artists[Index] = AnsiToText(Track.Value);
   }
-  return Highest;
+  return Model;
+}
+
+void CheckTagListForm(const TTagListModel& Model, const TKELOCompactDisk& Disc) {
+  FuzzCheck(static_cast<size_t>(Disc.Tracks().Count()) == Model.Titles.size(),
+            "the tag list makes exactly the tracks up to the highest number named");
+  for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index) {
+    FuzzCheck(Disc.Tracks().Items(Index).Title() == Model.Titles[static_cast<size_t>(Index)],
+              "a track's title is the last one the tag list gives it");
+    FuzzCheck(Disc.Tracks().Items(Index).Artist() == Model.Artists[static_cast<size_t>(Index)],
+              "a track's artist is the last one the tag list gives it");
+  }
 }
 
 // The CUE form: what the reader makes of the text up to the first NUL must be what the disc got.
@@ -64,8 +101,9 @@ void FuzzCDText(const uint8_t* Data, size_t Size) {
   FuzzCheck(Loaded == (Count > 0), "Load answers whether the disc got a track");
   FuzzCheck(Count <= TKELOCDTextProvider::MaxTrackNumber, "no more than 99 tracks");
 
-  if (const int32_t Highest = HighestTrackNamed(Raw.c_str()); Highest > 0)
-    FuzzCheck(Count == Highest, "the tag list makes exactly the tracks up to the highest number named");
+  // The CUE form is read only when the tag list names no track.
+  if (const TTagListModel Model = TagListModelOf(Raw.c_str()); !Model.Titles.empty())
+    CheckTagListForm(Model, Disc);
   else
     CheckCueSheetForm(Raw.c_str(), Disc);
 

@@ -15,6 +15,16 @@ TBASSCallCounts BASSCallCounts() {
   return Counts;
 }
 
+bool IsOrderedSubset(const std::vector<std::u16string>& Part, const std::vector<std::u16string>& Whole) {
+  size_t Next = 0;
+  for (const auto& Entry : Part) {
+    while (Next < Whole.size() && Whole[Next] != Entry) ++Next;
+    if (Next == Whole.size()) return false;
+    ++Next;
+  }
+  return true;
+}
+
 std::string ResultName(HRESULT Result) {
   switch (Result) {
     case S_OK: return "S_OK";
@@ -48,17 +58,6 @@ std::string Join(const std::vector<std::u16string>& Texts, const char* Separator
     Joined += TextToUTF8(Text);
   }
   return Joined;
-}
-
-// Whether Part holds entries of Whole only, in Whole's order.
-bool IsOrderedSubset(const std::vector<std::u16string>& Part, const std::vector<std::u16string>& Whole) {
-  size_t Next = 0;
-  for (const auto& Entry : Part) {
-    while (Next < Whole.size() && Whole[Next] != Entry) ++Next;
-    if (Next == Whole.size()) return false;
-    ++Next;
-  }
-  return true;
 }
 
 // Texts of host strings in a host list (entries read as IKELOString).

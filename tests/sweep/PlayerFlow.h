@@ -43,5 +43,8 @@ constexpr int32_t FlowReadSize = 16384;
 // ACacheFile given, reads it at every checkpoint.
 TFlowRecord RunPlayerFlow(TPlayerSession& Session, const std::filesystem::path* ACacheFile = nullptr);
 
+// Whether Part holds entries of Whole only, in Whole's order.
+bool IsOrderedSubset(const std::vector<std::u16string>& Part, const std::vector<std::u16string>& Whole);
+
 // The result code's name ("S_OK", "E_FAIL", ...) or its hexadecimal digits.
 std::string ResultName(HRESULT Result);

@@ -1,0 +1,120 @@
+// A generated disc image mounted as drive D and reached through the built plugin, as the player
+// reaches it: the decoder plays a track byte for byte and the track-info provider names it from
+// the image's CD-Text.
+#include <gtest/gtest.h>
+
+#include "platform/bass/KELOSimControl.h"
+#include "platform/player/KELO.Player.h"
+#include "sdk/apiDecoders.h"
+#include "sdk/apiFileManager.h"
+#include "tests/cdio/CdioTestSupport.h"
+#include "tests/support/KeloTestSupport.h"
+
+namespace {
+
+// Three tracks; the second starts 2 s into its pregap and ends on an odd sector.
+constexpr int32_t Track2 = 900, Track3 = 2000, BinEnd = 2600;
+
+class PluginImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KELOSim_Reset();
+    WriteBin(Folder / "album.bin", BinEnd);
+    WriteText(Folder / "album.cue",
+              "TITLE \"Caf\xE9 Album\"\nPERFORMER \"Image Band\"\nFILE \"album.bin\" BINARY\n"
+              "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
+              "  TRACK 02 AUDIO\n    TITLE \"Second Song\"\n    PERFORMER \"Guest Singer\"\n"
+              "    INDEX 00 " + MSF(Track2 - 150) + "\n    INDEX 01 " + MSF(Track2) + "\n"
+              "  TRACK 03 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 " + MSF(Track3) + "\n");
+    Mount(LetterD, Folder / "album.cue");
+    ASSERT_TRUE(Plugin.Loaded()) << Plugin.Error();
+    Core = TPlayerCore::Create();
+    ASSERT_EQ(Plugin.GetHeader()(Header.Put()), S_OK);
+    ASSERT_EQ(Header->Startup(Core.Get()), S_OK);
+  }
+
+  void TearDown() override {
+    if (Core) Core->ReleaseAll();
+    if (Header) Header->Shutdown();
+    Header = nullptr;
+    Core = nullptr;
+    EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
+    KELOSim_Reset();
+  }
+
+  template <class TInterface>
+  TKELOPtr<TInterface> Registered(const TGUID& Service) const {
+    for (const TKELOPtr<IUnknown>& Object : Core->Extensions(Service))
+      if (TKELOPtr<TInterface> Found = Object.Query<TInterface>()) return Found;
+    return {};
+  }
+
+  TTempFolder Folder;
+  TLoadedPlugin Plugin;
+  TKELOPtr<TPlayerCore> Core;
+  TKELOPtr<IKELOPlugin> Header;
+};
+
+TEST_F(PluginImage, ADecoderPlaysATrackByteForByte) {
+  const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
+  ASSERT_TRUE(Factory);
+  const TKELOPtr<TPlayerString> Name = Core->NewString(u"D:\\AudioCD:02.cda");
+  const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();
+  TKELOPtr<IKELOAudioDecoder> Decoder;
+  ASSERT_EQ(Factory->CreateDecoder(Name.Get(), 0, ErrorInfo.Get(), Decoder.Put()), S_OK);
+  ASSERT_TRUE(Decoder);
+  const int64_t Length = int64_t{Track3 - Track2} * Sector;
+  EXPECT_EQ(Decoder->QueryTotalBytes(), Length);
+
+  const auto ReadAll = [&] {
+    std::vector<uint8_t> Data, Buffer(16384);
+    for (int32_t Got; (Got = Decoder->ReadData(Buffer.data(), static_cast<int32_t>(Buffer.size()))) > 0;)
+      Data.insert(Data.end(), Buffer.begin(), Buffer.begin() + Got);
+    return Data;
+  };
+  const std::vector<uint8_t> Whole = ReadAll();
+  ASSERT_EQ(static_cast<int64_t>(Whole.size()), Length);
+  EXPECT_TRUE(MatchesImage(uint64_t{Track2} * Sector, Whole.data(), Whole.size()));
+
+  // A seek to an odd byte, as the player's position bar makes them, plays on from that byte.
+  const int64_t Target = Length / 3 + 1;
+  ASSERT_NE(Decoder->SeekToBytePosition(Target), 0);
+  EXPECT_EQ(Decoder->QueryBytePosition(), Target);
+  const std::vector<uint8_t> Rest = ReadAll();
+  ASSERT_EQ(static_cast<int64_t>(Rest.size()), Length - Target);
+  EXPECT_TRUE(MatchesImage(uint64_t{Track2} * Sector + Target, Rest.data(), Rest.size()));
+}
+
+TEST_F(PluginImage, TheTrackInfoProviderNamesTracksFromTheImagesCDText) {
+  const auto Provider = Registered<IKELOExtensionFileInfoProvider>(IKELOServiceFileInfo::IID);
+  ASSERT_TRUE(Provider);
+  const struct {
+    const char16_t* URI;
+    const char16_t* Title;
+    const char16_t* Artist;
+    int64_t Size;
+  } Tracks[] = {
+      {u"D:\\AudioCD:01.cda", u"Opening", u"", int64_t{Track2} * Sector},
+      {u"D:\\AudioCD:02.cda", u"Second Song", u"Guest Singer", int64_t{Track3 - Track2} * Sector},
+      {u"D:\\AudioCD:03.cda", u"Closing", u"", int64_t{BinEnd - Track3} * Sector},
+  };
+  for (const auto& Track : Tracks) {
+    SCOPED_TRACE(Narrow(Track.URI));
+    const auto URI = Core->NewString(Track.URI);
+    const auto Info = Core->NewFileInfo();
+    ASSERT_EQ(CallSlot<HRESULT>(Provider.Get(), 3, static_cast<IKELOString*>(URI.Get()),
+                                static_cast<IKELOFileInfo*>(Info.Get())),
+              S_OK);
+    std::map<int32_t, TPlayerValue> Values;
+    for (const TPlayerPropertyWrite& Write : Info->Writes()) Values[Write.PropertyID] = Write.Value;
+    EXPECT_EQ(Values[KELOFileInfoProperty::Title].Text, Track.Title);
+    EXPECT_EQ(Values[KELOFileInfoProperty::Artist].Text, Track.Artist);
+    EXPECT_EQ(Values[KELOFileInfoProperty::Album].Text, u"Café Album");
+    EXPECT_EQ(Values[KELOFileInfoProperty::AlbumArtist].Text, u"Image Band");
+    EXPECT_EQ(Values[KELOFileInfoProperty::FileSize].Int64, Track.Size);
+  }
+  // Named from the disc itself: the web service was not asked.
+  EXPECT_TRUE(Core->HTTPClient().URLs().empty());
+}
+
+}  // namespace

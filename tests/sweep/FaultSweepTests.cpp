@@ -70,6 +70,7 @@ struct TRunOutcome {
   uint64_t HostCalls = 0;
   uint64_t FailedHostCalls = 0;
   TBASSCallCounts BASSCalls{};
+  int32_t FailedBASSCode = -1;  // the error code the stand-in logged for the failing BASS call
   HRESULT LaterDecoder = S_OK;  // a creation without the force flag once the run is over
   bool HadFactory = false;
   int64_t LiveObjectsLeft = 0;
@@ -117,6 +118,7 @@ class TFaultSweep : public ::testing::Test {
       Outcome.HostLog = Session.Core().Faults().Log();
       Outcome.FailedHostCalls = Session.Core().Faults().FailedCalls();
       Outcome.BASSCalls = BASSCallCounts();
+      if (Fault.Kind == TFault::TKind::BASS) Outcome.FailedBASSCode = LoggedErrorCode(Fault);
 
       // With nothing failing any more, a creation without the force flag succeeds only when no
       // decoder is counted as open.
@@ -135,6 +137,16 @@ class TFaultSweep : public ::testing::Test {
     Outcome.Cache = ReadCacheFile(CacheFile);
     FWatchdog->Disarm();
     return Outcome;
+  }
+
+  // The error code of the failing BASS call as the stand-in logged it; -1 when no such call.
+  static int32_t LoggedErrorCode(const TFault& Fault) {
+    int32_t Seen = 0;
+    KELOSimCall Call{};
+    for (int32_t Index = 0; Index < KELOSim_GetCallLogCount(); ++Index)
+      if (KELOSim_GetCallLogEntry(Index, &Call) == 1 && Call.Function == Fault.Function && ++Seen == Fault.Nth)
+        return Call.ErrorCode;
+    return -1;
   }
 
   // The rows the clean run had written when its last step that ended before the failing call
@@ -172,8 +184,14 @@ class TFaultSweep : public ::testing::Test {
     if (!Outcome.SetupProblem.empty()) Found.push_back(Outcome.SetupProblem);
     for (const std::string& Violation : Outcome.Flow.Violations) Found.push_back(Violation);
     if (Fault.Kind == TFault::TKind::Host && Outcome.FailedHostCalls != 1) Found.push_back("the fault never fired");
-    if (Fault.Kind == TFault::TKind::BASS && Outcome.BASSCalls[Fault.Function] < Fault.Nth)
+    if (Fault.Kind == TFault::TKind::BASS && Outcome.FailedBASSCode != Fault.ErrorCode)
       Found.push_back("the fault never fired");
+    // The one stream creation of the flow refused: the player hears why.
+    if (Fault.Kind == TFault::TKind::BASS && Fault.Function == KELOSimFn_BASS_CD_StreamCreate &&
+        std::find(Outcome.Flow.Results.begin(), Outcome.Flow.Results.end(),
+                  "CreateDecoder D:\\AudioCD:01.cda: E_FAIL error 17 \"BASS Decoder: Its not an audio track\"") ==
+            Outcome.Flow.Results.end())
+      Found.push_back("the refused stream was not reported as \"BASS Decoder: Its not an audio track\" (17)");
     if (Outcome.LiveObjectsLeft != 0)
       Found.push_back(std::to_string(Outcome.LiveObjectsLeft) + " host objects left alive");
     // A free that BASS refused leaves that one stream to BASS.

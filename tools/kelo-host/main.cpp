@@ -37,8 +37,8 @@ void PrintHelp(FILE* Out) {
 #if defined(_WIN32)
                "no drive (this build sees no real drive)",
                "%APPDATA%\\kelo-host\\",
-               "\nThis Win32 build has no network transport: web requests fail and the plugin goes\n"
-               "off line, unless --web-answers answers them.\n"
+               "\nThis Win32 build has no network transport (nor --web-origin): web requests fail\n"
+               "and the plugin goes off line, unless --web-answers answers them.\n"
 #else
                "the machine's own drives",
                "$XDG_DATA_HOME/kelo-host/, else ~/.local/share/kelo-host/",

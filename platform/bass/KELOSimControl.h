@@ -89,7 +89,9 @@ KELOSIM_API int32_t KELOSim_GetDriveCount(void);
 // silence for it; else the read fails with 12. The control functions for discs below refuse them.
 
 // Mounts a disc image as a drive: a cue sheet with its .bin (libcdio reads the audio from the file
-// named like the sheet, NAME.bin), a cdrdao .toc file or a Nero .nrg image. Letter -1 takes the
+// named like the sheet, NAME.bin; PREGAP silence is added where the sheet asks for it), a cdrdao
+// .toc file or a Nero .nrg image. libcdio takes the files a .toc file names, and a sheet's
+// CDTEXTFILE, from the working folder when their names are relative. Letter -1 takes the
 // first free letter from D on. Answers the drive's index, or -1 with the reason in ErrorBuffer (cut
 // to ErrorSize, NUL-terminated) when the letter is taken or the image cannot be read.
 KELOSIM_API int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffer, int32_t ErrorSize);

@@ -15,8 +15,8 @@ namespace {
 thread_local int32_t LastError = 0;
 
 constexpr DWORD FailedCount = 0xFFFFFFFFu;
-constexpr int32_t LetterD = 3;
 constexpr QWORD FailedLength = ~QWORD{0};
+constexpr int32_t LetterD = 3;
 
 template <class TResult>
 uint64_t ResultBits(TResult Result) {

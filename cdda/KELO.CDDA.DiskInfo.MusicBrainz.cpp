@@ -108,8 +108,10 @@ bool TKELOMusicBrainzDB::FetchDiskInfo(TKELOCompactDisk& ADisk) {
   const bool Result =
       Request(std::u16string(BaseAddress) + std::u16string(DiscPath) + PercentEncode(DiscID), Document);
   TKELOXMLNode Release;
+  // A release that is listed but cannot be fetched makes the lookup fail, not an answer without
+  // tracks: a passing network fault must not mark the disc as not found for good.
   if (Result && Document->FindNode({"metadata", "disc", "release-list", "release"}, Release))
-    FetchReleaseInfo(Release.Attribute("id"), ADisk, MediumPositionOf(Release, DiscID));
+    return FetchReleaseInfo(Release.Attribute("id"), ADisk, MediumPositionOf(Release, DiscID));
   return Result;
 }
 

@@ -255,13 +255,15 @@ TEST_F(MusicBrainzTest, FailingTransfers) {
     EXPECT_TRUE(Found.Tracks.empty());
   }
 
-  // The release request fails: the disc request succeeded, nothing is named.
+  // The release request fails: the lookup fails (the disc is not "not found"), nothing is named.
   Canned().Clear();
   Canned().SetAnswer(DiscURL(u"d"), DiscAnswer);
   Canned().SetFailure(ReleaseURL(u"r"));
   const TLookedUp NoRelease = Fetch(u"d");
-  EXPECT_TRUE(NoRelease.Result);
+  EXPECT_FALSE(NoRelease.Result);
   EXPECT_TRUE(NoRelease.Tracks.empty());
+  Canned().SetError(ReleaseURL(u"r"), 503, u"Service Unavailable");
+  EXPECT_FALSE(Fetch(u"d").Result);
 
   // A cancelled transfer without an error counts as done: what arrived is read.
   Canned().Clear();

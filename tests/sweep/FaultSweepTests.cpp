@@ -162,22 +162,6 @@ class TFaultSweep : public ::testing::Test {
     return Last->Cache;
   }
 
-  // A failed release request (the HTTP client missing, the transfer failing or completing with
-  // an error) counts as an answer without tracks, which marks the disc as not found for good:
-  // the lookup's failure rules say so, so that row is no fault of the run.
-  static std::set<std::string> DesignedExtraUnknowns(const TFault& Fault) {
-    if (Fault.Kind != TFault::TKind::Host) return {};
-    int32_t TransfersBefore = 0;
-    for (const TPlayerCall& Call : FClean->HostLog) {
-      const bool HTTPSite = Call.Site == TPlayerCallSite::HTTPDownload || Call.Site == TPlayerCallSite::HTTPComplete ||
-                            (Call.Site == TPlayerCallSite::QueryService && Call.IID == IKELOServiceHTTPClient::IID);
-      if (Call.Sequence == Fault.HostCall)
-        return HTTPSite && TransfersBefore == 1 ? std::set<std::string>{OnlineDisc().CDDB} : std::set<std::string>{};
-      if (Call.Site == TPlayerCallSite::HTTPComplete) ++TransfersBefore;
-    }
-    return {};
-  }
-
   // Everything a run must end with; empty when it did.
   static std::vector<std::string> Problems(const TFault& Fault, const TRunOutcome& Outcome) {
     std::vector<std::string> Found;
@@ -205,9 +189,7 @@ class TFaultSweep : public ::testing::Test {
       return Found;
     }
     if (Outcome.Cache.Schema != Clean.Schema) Found.push_back("CDDB.db: the schema changed");
-    TCacheContents Allowed = Clean;
-    for (const std::string& Row : DesignedExtraUnknowns(Fault)) Allowed.Unknowns.insert(Row);
-    for (const std::string& Row : Outcome.Cache.RowsNotIn(Allowed))
+    for (const std::string& Row : Outcome.Cache.RowsNotIn(Clean))
       Found.push_back("CDDB.db: a row the clean run never writes: " + Row);
     for (const std::string& Row : Outcome.Cache.MissingRowsOf(RowsWrittenBefore(Fault)))
       Found.push_back("CDDB.db: lost a row written before the failure: " + Row);

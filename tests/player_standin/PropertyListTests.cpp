@@ -124,7 +124,7 @@ TEST_F(FileInfo, AFailedWriteIsLoggedAndNotStored) {
 
 // An object without reference counting, as the plugin's menu controller is: its owner ends
 // its life, and it answers 0xFFFFFFFF for AddRef and Release.
-struct TUncountedAction : IKELOActionEvent {
+struct TUncountedAction final : IKELOActionEvent {
   HRESULT KELO_CALL QueryInterface(const TGUID& IID, void** Obj) noexcept override {
     *Obj = (IID == IUnknown::IID || IID == IKELOActionEvent::IID) ? this : nullptr;
     return *Obj ? S_OK : E_NOINTERFACE;

@@ -1,4 +1,5 @@
 // Track URI decoding and the expander's disc paths, over one table of simulated drives.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -51,21 +52,56 @@ int32_t DriveIndexOf(char16_t Letter) {
   return -1;
 }
 
-bool EndsWithNoCase(std::u16string_view Text, std::u16string_view Tail) {
-  return Text.size() >= Tail.size() && SameTextASCII(Text.substr(Text.size() - Tail.size()), Tail);
+// The last path component ("\", "/" and ":" separate them).
+std::u16string_view FileNameOf(std::u16string_view Text) {
+  const size_t Separator = Text.find_last_of(u"\\/:");
+  return Separator == std::u16string_view::npos ? Text : Text.substr(Separator + 1);
+}
+
+// What a track URI names, read straight from its rules: the first character is a drive's letter,
+// the file name ends in ".cda", and the digits before that extension, wherever they stand, form
+// a number of 1 to 2^31 - 1 (the track number).
+struct TExpectedTrack {
+  bool Valid = false;
+  int32_t Disk = -1;
+  int32_t Track = -1;
+};
+
+TExpectedTrack ExpectedTrackOf(std::u16string_view Text) {
+  TExpectedTrack Expected;
+  if (Text.empty()) return Expected;
+  const std::u16string_view Name = FileNameOf(Text);
+  const size_t Dot = Name.rfind(u'.');
+  if (Dot == std::u16string_view::npos || !SameTextASCII(Name.substr(Dot), u".cda")) return Expected;
+  uint64_t Number = 0;
+  for (const char16_t Character : Name.substr(0, Dot))
+    if (Character >= u'0' && Character <= u'9') Number = std::min<uint64_t>(Number * 10 + (Character - u'0'), 1ull << 32);
+  Expected.Disk = DriveIndexOf(Text.front());
+  Expected.Track = static_cast<int32_t>(std::min<uint64_t>(Number, 1ull << 31) - 1);
+  Expected.Valid = Expected.Disk >= 0 && Number >= 1 && Number <= 0x7FFFFFFF;
+  return Expected;
 }
 
 void CheckDecode(const std::u16string& Text) {
   int32_t Disk = -1, Track = -1;
-  if (!TKELOCDDAHelper::DecodeFileURI(Text, Disk, Track)) return;
-  const int32_t Expected = DriveIndexOf(Text.front());
-  FuzzCheck(Expected >= 0 && Disk == Expected, "a decoded URI names the drive of its first character");
-  FuzzCheck(Track >= 0, "a decoded track index is 0 or more");
-  FuzzCheck(EndsWithNoCase(Text, u".cda"), "a decoded URI ends in .cda");
+  const bool Decoded = TKELOCDDAHelper::DecodeFileURI(Text, Disk, Track);
+  const TExpectedTrack Expected = ExpectedTrackOf(Text);
+  FuzzCheck(Decoded == Expected.Valid, "a URI decodes exactly when it names a drive, .cda and a track number");
+  if (!Decoded) return;
+  FuzzCheck(Disk == Expected.Disk, "a decoded URI names the drive of its first character");
+  FuzzCheck(Track == Expected.Track && Track >= 0, "a decoded track index is the number in the name, less one");
   int32_t AgainDisk = -1, AgainTrack = -1;
   const std::u16string Made = TKELOCDDAHelper::MakeFileURI(std::u16string(1, Drives[Disk].Letter), Track);
   FuzzCheck(TKELOCDDAHelper::DecodeFileURI(Made, AgainDisk, AgainTrack) && AgainDisk == Disk && AgainTrack == Track,
             "the URI made for a decoded track decodes to it again");
+}
+
+// S_OK exactly for a disc path (last component "AudioCD") whose first character is the letter of
+// a drive with audio tracks.
+bool ExpandsToTracks(std::u16string_view Text) {
+  if (!SameTextASCII(FileNameOf(Text), u"AudioCD")) return false;
+  const int32_t Drive = DriveIndexOf(Text.front());
+  return Drive >= 0 && Drives[static_cast<size_t>(Drive)].AudioTracks > 0;
 }
 
 std::u16string PropertyText(IKELOVirtualFile* File, int32_t PropertyID) {
@@ -76,7 +112,6 @@ std::u16string PropertyText(IKELOVirtualFile* File, int32_t PropertyID) {
 
 void CheckExpandedList(const std::u16string& Text, IKELOObjectList* List) {
   FuzzCheck(List != nullptr, "S_OK hands out a list");
-  FuzzCheck(EndsWithNoCase(Text, u"AudioCD"), "only a disc path expands");
   const int32_t Drive = DriveIndexOf(Text.front());
   FuzzCheck(Drive >= 0 && List->GetCount() == Drives[Drive].AudioTracks, "the list holds the drive's audio tracks");
   for (int32_t Index = 0; Index < List->GetCount(); ++Index) {
@@ -96,7 +131,8 @@ void CheckExpand(const std::u16string& Text) {
     const auto Name = FuzzCore().NewString(Text);
     TKELOPtr<IKELOObjectList> List;
     const HRESULT Result = Expander->Expand(Name.Get(), List.Put(), nullptr);
-    FuzzCheck(Result == S_OK || Result == E_FAIL || Result == E_UNEXPECTED, "Expand answers S_OK, E_FAIL or E_UNEXPECTED");
+    // E_UNEXPECTED would mean that something raised: no host call fails here.
+    FuzzCheck(Result == (ExpandsToTracks(Text) ? S_OK : E_FAIL), "Expand answers S_OK for a disc with audio, else E_FAIL");
     if (Result == S_OK)
       CheckExpandedList(Text, List.Get());
     else

@@ -1,0 +1,238 @@
+// Bad web answers, served by the stand-in player's canned HTTP client to the MusicBrainz lookup:
+// documents of another kind, a release far longer than a disc, deep nesting, entity
+// declarations, bytes that are not UTF-8, and answers that are no XML at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cdda/KELO.CDDA.DiskInfo.MusicBrainz.h"
+#include "platform/player/KELO.Player.h"
+#include "runtime/KELO.Runtime.Text.h"
+#include "sdk/apiWrappers.Core.h"
+#include "tests/metadata/LocalDBTestSupport.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr auto TimeLimit = std::chrono::seconds(5);
+const std::u16string DiscID = u"xp5tz6rE4OHrBafj0bLfDRMGK48-";
+const std::u16string DiscURL = u"https://musicbrainz.org/ws/2/discid/" + DiscID;
+
+std::u16string ReleaseURL(const std::u16string& ReleaseID) {
+  return u"https://musicbrainz.org/ws/2/release/" + ReleaseID + u"?fmt=xml&inc=recordings+labels+artists";
+}
+
+std::string DiscAnswer(const std::string& ReleaseID = "r") {
+  return R"(<?xml version="1.0" encoding="UTF-8"?><metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><disc id="d">)"
+         R"(<release-list count="1"><release id=")" +
+         ReleaseID + R"("/></release-list></disc></metadata>)";
+}
+
+std::string Tracks(const std::vector<std::string>& Titles) {
+  std::string List = "<medium-list><medium><position>1</position><track-list>";
+  for (const std::string& Title : Titles) List += "<track><recording><title>" + Title + "</title></recording></track>";
+  return List + "</track-list></medium></medium-list>";
+}
+
+// A release answer: the parts of the release element between the given prologue and the end.
+std::string ReleaseAnswer(const std::string& Inside, const std::string& Prologue = "") {
+  return Prologue + R"(<metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><release id="r">)" + Inside +
+         "</release></metadata>";
+}
+
+// A release that names a disc, served where a wrongly made request would find it.
+const std::string NamingRelease = ReleaseAnswer(
+    "<title>Named</title><artist-credit><name-credit><artist><name>Someone</name></artist></name-credit>"
+    "</artist-credit>" + Tracks({"One", "Two"}));
+
+struct TExpected {
+  std::vector<std::u16string> URLs;
+  std::u16string Artist, Album, Year;
+  TTrackNames Tracks;  // artist, title
+  bool Result = true;  // the lookup's answer
+};
+
+struct TCase {
+  std::string Name;
+  std::string Disc;
+  std::optional<std::string> Release;  // answered at ReleaseURL(ReleaseID); none: unknown to the service
+  std::u16string ReleaseID = u"r";
+  TExpected Expected;
+};
+
+// What a lookup that names nothing leaves: the requests it made and an untouched disc.
+TExpected Nothing(std::vector<std::u16string> URLs, bool Result = true) {
+  return {std::move(URLs), u"", u"", u"", {}, Result};
+}
+
+const std::vector<std::u16string> DiscOnly = {DiscURL};
+const std::vector<std::u16string> DiscAndRelease = {DiscURL, ReleaseURL(u"r")};
+
+TTrackNames Numbered(const std::u16string& Artist, int32_t Count) {
+  TTrackNames Names;
+  for (int32_t Number = 1; Number <= Count; ++Number) Names.emplace_back(Artist, u"T" + IntToText(Number));
+  return Names;
+}
+
+std::string Nested(int32_t Levels, bool Closed) {
+  std::string Text;
+  for (int32_t Level = 0; Level < Levels; ++Level) Text += "<a>";
+  if (Closed)
+    for (int32_t Level = 0; Level < Levels; ++Level) Text += "</a>";
+  return Text;
+}
+
+std::string UTF16LEBytes(std::u16string_view Text) {
+  std::string Bytes;
+  for (const char16_t Character : Text) {
+    Bytes += static_cast<char>(Character & 0xFF);
+    Bytes += static_cast<char>(Character >> 8);
+  }
+  return Bytes;
+}
+
+std::vector<TCase> Cases() {
+  const std::string Laughs =
+      R"(<?xml version="1.0"?><!DOCTYPE metadata [<!ENTITY lol "lol">)"
+      R"(<!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">)"
+      R"(<!ENTITY lol2 "&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;">)"
+      R"(<!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">)"
+      R"(<!ENTITY lol4 "&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;">)"
+      R"(<!ENTITY lol5 "&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;">)"
+      R"(<!ENTITY lol6 "&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;">)"
+      R"(<!ENTITY lol7 "&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;">)"
+      R"(<!ENTITY lol8 "&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;">)"
+      R"(<!ENTITY lol9 "&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;">]>)";
+  const std::string External =
+      R"(<?xml version="1.0"?><!DOCTYPE metadata SYSTEM "https://example.invalid/mmd.dtd" [)"
+      R"(<!ENTITY ext SYSTEM "file:///etc/passwd"><!ENTITY web SYSTEM "https://example.invalid/x">]>)";
+
+  std::vector<std::string> TenThousand;
+  for (int32_t Number = 1; Number <= 10000; ++Number) TenThousand.push_back("T" + std::to_string(Number));
+
+  return {
+      {"an <error> root as the disc answer asks for no release",
+       R"(<?xml version="1.0" encoding="UTF-8"?><error><text>Not Found</text></error>)", NamingRelease, u"r",
+       Nothing(DiscOnly)},
+      {"an <error> root as the release answer names nothing", DiscAnswer(),
+       R"(<?xml version="1.0" encoding="UTF-8"?><error><text>Not Found</text></error>)", u"r", Nothing(DiscAndRelease)},
+      {"a <cdstub> root is no disc",
+       R"(<cdstub id="d"><title>Stub</title><artist>Stub artist</artist><track-list count="1"><track><title>S1</title></track></track-list></cdstub>)",
+       NamingRelease, u"r", Nothing(DiscOnly)},
+      {"a <cdstub> under <metadata> is no disc",
+       R"(<metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><cdstub id="d"><title>Stub</title><track-list count="1"><track><title>S1</title></track></track-list></cdstub></metadata>)",
+       NamingRelease, u"r", Nothing(DiscOnly)},
+      {"a <release-list> root without <disc>", R"(<release-list count="1"><release id="r"/></release-list>)",
+       NamingRelease, u"r", Nothing(DiscOnly)},
+      {"a <release-list> under <metadata> without <disc>",
+       R"(<metadata><release-list count="1"><release id="r"><title>Fuzzy</title></release></release-list></metadata>)",
+       NamingRelease, u"r", Nothing(DiscOnly)},
+      {"10,000 tracks: the first 99 are the disc's", DiscAnswer(),
+       ReleaseAnswer("<title>Long</title><artist-credit><name-credit><artist><name>A</name></artist></name-credit>"
+                     "</artist-credit>" + Tracks(TenThousand)),
+       u"r", {DiscAndRelease, u"A", u"Long", u"", Numbered(u"A", 99)}},
+      {"100,000 levels of nesting are read, the tracks after them too", DiscAnswer(),
+       ReleaseAnswer("<title>Deep</title><date>2001</date>" + Nested(100000, true) + Tracks({"One", "Two"})), u"r",
+       {DiscAndRelease, u"", u"Deep", u"2001", {{u"", u"One"}, {u"", u"Two"}}}},
+      {"100,000 levels never closed: not well-formed, nothing is read", DiscAnswer(),
+       R"(<metadata><release id="r"><title>Deep</title>)" + Nested(100000, false), u"r", Nothing(DiscAndRelease)},
+      {"100,000 levels inside the disc answer before its release list",
+       R"(<metadata><disc id="d">)" + Nested(100000, true) + R"(<release-list><release id="r"/></release-list></disc></metadata>)",
+       NamingRelease, u"r", {DiscAndRelease, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
+      {"entities declared in a DOCTYPE are not expanded", DiscAnswer(),
+       ReleaseAnswer("<title>&lol9;</title><date>&lol;</date>" + Tracks({"&lol9;", "&amp;&#x41;"}), Laughs), u"r",
+       {DiscAndRelease, u"", u"&lol9;", u"&lol;", {{u"", u"&lol9;"}, {u"", u"&A"}}}},
+      {"external entities and DTDs are neither fetched nor read", DiscAnswer(),
+       ReleaseAnswer("<title>&ext;</title><date>&web;</date>" + Tracks({"&ext;"}), External), u"r",
+       {DiscAndRelease, u"", u"&ext;", u"&web;", {{u"", u"&ext;"}}}},
+      {"invalid UTF-8 in texts becomes U+FFFD", DiscAnswer(),
+       ReleaseAnswer("<title>Bad \xFF\xFE end</title><date>20\xC0\xAF" "01</date><artist-credit><name-credit><artist>"
+                     "<name>\xED\xA0\x80x</name></artist></name-credit></artist-credit>" + Tracks({"T\xE6\x97", "\xF4\x90\x80\x80"})),
+       u"r",
+       {DiscAndRelease, u"\uFFFD\uFFFD\uFFFDx", u"Bad \uFFFD\uFFFD end", u"20\uFFFD\uFFFD01",
+        {{u"\uFFFD\uFFFD\uFFFDx", u"T\uFFFD"}, {u"\uFFFD\uFFFD\uFFFDx", u"\uFFFD\uFFFD\uFFFD\uFFFD"}}}},
+      {"invalid UTF-8 in the release id is sent percent-encoded", DiscAnswer("r\xFF"), NamingRelease, u"r%EF%BF%BD",
+       {{DiscURL, ReleaseURL(u"r%EF%BF%BD")}, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
+      {"a document declared ISO-8859-1 reads its high bytes as Latin-1", DiscAnswer(),
+       ReleaseAnswer("<title>Caf\xE9</title>" + Tracks({"\xC6ther"}), R"(<?xml version="1.0" encoding="ISO-8859-1"?>)"),
+       u"r", {DiscAndRelease, u"", u"Café", u"", {{u"", u"Æther"}}}},
+      {"a UTF-16 document with a byte-order mark is read", DiscAnswer(),
+       UTF16LEBytes(u"\uFEFF<metadata><release id=\"r\"><title>Wide \u597D</title></release></metadata>"), u"r",
+       {DiscAndRelease, u"", u"Wide \u597D", u"", {}}},
+      {"an empty disc answer asks for no release", "", NamingRelease, u"r", Nothing(DiscOnly)},
+      {"an empty release answer names nothing", DiscAnswer(), "", u"r", Nothing(DiscAndRelease)},
+      {"a disc answer that is no XML", "Service Temporarily Unavailable\r\n", NamingRelease, u"r", Nothing(DiscOnly)},
+      {"a release answer that is no XML", DiscAnswer(), R"({"id":"r","title":"JSON"})", u"r", Nothing(DiscAndRelease)},
+      {"a NUL inside a title: not well-formed, nothing is read", DiscAnswer(),
+       ReleaseAnswer("<title>A\0B</title>"s + Tracks({"One"})), u"r", Nothing(DiscAndRelease)},
+      // The reader stops at the end of the root element: what follows it is not looked at, so
+      // such an answer still names the disc.
+      {"a NUL and more after the document's end", DiscAnswer(), NamingRelease + "\0<trailing/>"s, u"r",
+       {DiscAndRelease, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
+      {"a second root element after the document's end", DiscAnswer(),
+       NamingRelease + ReleaseAnswer("<title>Second</title>"), u"r",
+       {DiscAndRelease, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
+      {"a release answer cut short names nothing", DiscAnswer(),
+       NamingRelease.substr(0, NamingRelease.size() - 20), u"r", Nothing(DiscAndRelease)},
+      // The service knows no such release: a listed release that cannot be fetched fails the lookup.
+      {"a release id that is empty is asked for as it stands", DiscAnswer(""), std::nullopt, u"",
+       Nothing({DiscURL, ReleaseURL(u"")}, false)},
+  };
+}
+
+class MusicBrainzBadInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FLiveObjects = TPlayerLiveObjects::Count();
+    Core = TPlayerCore::Create();
+    TKELOAPIWrappers::Initialize(Core.Get());
+  }
+  void TearDown() override {
+    TKELOAPIWrappers::Finalize();
+    Core->ReleaseAll();
+    Core = nullptr;
+    EXPECT_EQ(TPlayerLiveObjects::Count(), FLiveObjects) << "host objects left alive";
+  }
+
+  TKELOPtr<TPlayerCore> Core;
+
+ private:
+  int64_t FLiveObjects = 0;
+};
+
+TEST_F(MusicBrainzBadInputTest, EachAnswerGivesWhatTheRulesSay) {
+  for (const TCase& Case : Cases()) {
+    SCOPED_TRACE(Case.Name);
+    TPlayerHTTPClient& Client = Core->HTTPClient();
+    Client.Canned().Clear();
+    Client.ClearRequests();
+    Client.Canned().SetAnswer(DiscURL, Case.Disc);
+    if (Case.Release) Client.Canned().SetAnswer(ReleaseURL(Case.ReleaseID), *Case.Release);
+
+    const auto Started = std::chrono::steady_clock::now();
+    TKELOCompactDisk Disc;
+    Disc.SetID({u"cddb", DiscID});
+    TKELOMusicBrainzDB Lookup;
+    bool Result = false;
+    ASSERT_NO_THROW(Result = Lookup.FetchDiskInfo(Disc));
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, TimeLimit);
+
+    EXPECT_EQ(Result, Case.Expected.Result);
+    EXPECT_EQ(Client.URLs(), Case.Expected.URLs);
+    EXPECT_EQ(Disc.Artist(), Case.Expected.Artist);
+    EXPECT_EQ(Disc.Album(), Case.Expected.Album);
+    EXPECT_EQ(Disc.Year(), Case.Expected.Year);
+    EXPECT_EQ(Disc.Genre(), u"");
+    TTrackNames Names;
+    for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index)
+      Names.emplace_back(Disc.Tracks().Items(Index).Artist(), Disc.Tracks().Items(Index).Title());
+    EXPECT_EQ(Names.size(), Case.Expected.Tracks.size());
+    EXPECT_TRUE(Names == Case.Expected.Tracks) << "track names differ";
+  }
+}
+
+}  // namespace

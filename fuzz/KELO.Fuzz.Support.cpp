@@ -1,7 +1,5 @@
 #include "fuzz/KELO.Fuzz.Support.h"
 
-#include "runtime/KELO.Runtime.FileNames.h"
-
 void FuzzCheck(bool ACondition, const char* AWhat) {
   if (!ACondition) throw EKELOFuzzFailure(AWhat);
 }
@@ -26,15 +24,4 @@ std::vector<std::string_view> FuzzSplit(std::string_view Bytes, char Separator) 
     if (End == std::string_view::npos) return Parts;
     Bytes.remove_prefix(End + 1);
   }
-}
-
-size_t FuzzCountASCIINoCase(std::u16string_view AText, std::u16string_view ANeedle) {
-  if (ANeedle.empty() || AText.size() < ANeedle.size()) return 0;
-  // A cheap test of the first character before the whole comparison: the targets run this over
-  // every input, millions of times.
-  const char16_t First = UpperCaseASCII(ANeedle.front());
-  size_t Count = 0;
-  for (size_t Start = 0; Start + ANeedle.size() <= AText.size(); ++Start)
-    if (UpperCaseASCII(AText[Start]) == First && SameTextASCII(AText.substr(Start, ANeedle.size()), ANeedle)) ++Count;
-  return Count;
 }

@@ -27,6 +27,3 @@ std::u16string FuzzUTF16(std::string_view Bytes);
 
 // The parts of Bytes between the separator bytes (Separator itself never in a part).
 std::vector<std::string_view> FuzzSplit(std::string_view Bytes, char Separator);
-
-// How often ANeedle occurs in AText, ASCII letters compared without case.
-size_t FuzzCountASCIINoCase(std::u16string_view AText, std::u16string_view ANeedle);

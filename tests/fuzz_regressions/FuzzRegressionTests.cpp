@@ -87,6 +87,18 @@ TEST(FuzzRegressions, EveryCommittedFindingHasItsTest) {
     EXPECT_EQ(Named.count(File.lexically_relative(InputsFolder()).generic_string()), 1u) << File;
 }
 
+// The finding's fault in every field the cache stores, the CDDB identifier it looks discs up by
+// included: U+FFFE and U+FFFF next to U+FFFD, so a conversion that folds them shows.
+TEST(FuzzRegressions, LocalDBKeepsNoncharactersInEveryField) {
+  const std::string Noncharacters = "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD";
+  std::string Input;
+  for (int Field = 0; Field < 9; ++Field) {
+    if (Field > 0) Input += '\xFF';  // the target's field separator
+    Input += std::to_string(Field) + Noncharacters;
+  }
+  EXPECT_TRUE(ReplaysClean(FuzzLocalDB, Input, "noncharacters in every field"));
+}
+
 TEST(FuzzRegressions, CommittedCorporaReplayClean) {
   for (const TFuzzTarget& Target : Targets) {
     const std::vector<std::filesystem::path> Files =

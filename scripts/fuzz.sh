@@ -136,7 +136,9 @@ for target in "${targets[@]}"; do
 done
 for target in "${failed[@]}"; do
   echo "--- $target"
-  grep -E -m 1 -A 30 '^==[0-9]+==ERROR|^[a-z]+: .+|^SUMMARY|ALARM|out-of-memory' "$build/logs/$target.log" | head -n 40 || true
-  ls "$build/artifacts/$target" 2>/dev/null | sed 's/^/    kept: /'
+  # What broke (a property's message, the sanitizer's report and the top of its stack) and
+  # where libFuzzer kept the input.
+  grep -E '^[a-z]+: |==ERROR|^SUMMARY|ALARM|out-of-memory|^ +#[0-9] |Test unit written' "$build/logs/$target.log" |
+    head -n 30 || true
 done
 [ "${#failed[@]}" -eq 0 ]

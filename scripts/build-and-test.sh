@@ -4,14 +4,15 @@
 #   asan     build/asan     all tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan     build/tsan     the tests labelled "threads" under ThreadSanitizer
 #   win32    build/win32    all tests of the 32-bit Windows build, under Wine
-# Usage: build-and-test.sh [native|asan|tsan|win32 ...]   (default: all four)
+#   fuzz     build/fuzz     every libFuzzer target for 60 s (clang 14)
+# Usage: build-and-test.sh [native|asan|tsan|win32|fuzz ...]   (default: all five)
 # Exits non-zero when any step of any configuration fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 configs=("$@")
-[ "${#configs[@]}" -gt 0 ] || configs=(native asan tsan win32)
+[ "${#configs[@]}" -gt 0 ] || configs=(native asan tsan win32 fuzz)
 
 bash "$root/scripts/install-deps.sh"
 
@@ -99,7 +100,16 @@ for config in "${configs[@]}"; do
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" &&
         run_tests win32 "$win32_dir" -- || true
       stop_wine ;;
-    *) echo "unknown configuration: $config (native, asan, tsan, win32)" >&2; exit 2 ;;
+    fuzz)
+      # Regression check: every libFuzzer target for 60 s over its corpus and the fixtures.
+      echo "=== fuzz: every target for 60 s"
+      if bash "$root/scripts/fuzz.sh" 60; then
+        summary+=("fuzz: every target ran clean for 60 s")
+      else
+        summary+=("fuzz: a target failed (its input is in build/fuzz/artifacts)")
+        step_failed "fuzz"
+      fi ;;
+    *) echo "unknown configuration: $config (native, asan, tsan, win32, fuzz)" >&2; exit 2 ;;
   esac
 done
 

@@ -37,6 +37,18 @@ void ConvertTo8Bit(const uint8_t* Source, uint8_t* Target, uint32_t Samples) {
   for (uint32_t Index = 0; Index < Samples; ++Index) Target[Index] = static_cast<uint8_t>(Source[2 * Index + 1] ^ 0x80);
 }
 
+// A record the caller gives to be filled: cleared whole, padding included, so a caller's short
+// declaration is overwritten visibly.
+template <class TRecord>
+bool ClearRecord(TRecord* Record, int32_t& ErrorCode) {
+  if (!Record) {
+    ErrorCode = BASS_ERROR_ILLPARAM;
+    return false;
+  }
+  std::memset(Record, 0, sizeof *Record);
+  return true;
+}
+
 float SampleAsFloat(const uint8_t* Source) {
   const auto Sample = static_cast<int16_t>(static_cast<uint16_t>(Source[0] | (Source[1] << 8)));
   return static_cast<float>(Sample) / 32768.0f;
@@ -139,11 +151,7 @@ BOOL TKELOSimEngine::ChannelSetAttribute(DWORD Handle, DWORD Attribute, float Va
   return Call(
       KELOSimFn_BASS_ChannelSetAttribute, BOOL{0}, Handle, Attribute, FloatBits(Value),
       [&](int32_t& ErrorCode) {
-        if (!FindStream(Handle)) {
-          ErrorCode = BASS_ERROR_HANDLE;
-          return BOOL{0};
-        }
-        return BOOL{1};
+        return StreamOrFail(Handle, ErrorCode) ? BOOL{1} : BOOL{0};
       },
       [&](BOOL Result) {
         FAttributeLog.push_back(TAttributeCall{Handle, Attribute, Value, Result != 0});
@@ -152,17 +160,9 @@ BOOL TKELOSimEngine::ChannelSetAttribute(DWORD Handle, DWORD Attribute, float Va
 
 BOOL TKELOSimEngine::ChannelGetInfo(DWORD Handle, BASS_CHANNELINFO* Info) {
   return Call(KELOSimFn_BASS_ChannelGetInfo, BOOL{0}, Handle, 0, 0, [&](int32_t& ErrorCode) {
-    const TStream* Stream = FindStream(Handle);
-    if (!Stream) {
-      ErrorCode = BASS_ERROR_HANDLE;
-      return BOOL{0};
-    }
-    if (!Info) {
-      ErrorCode = BASS_ERROR_ILLPARAM;
-      return BOOL{0};
-    }
-    // The whole record, padding included, so a caller's short declaration is overwritten visibly.
-    std::memset(Info, 0, sizeof *Info);
+    const TStream* Stream = StreamOrFail(Handle, ErrorCode);
+    if (!Stream) return BOOL{0};
+    if (!ClearRecord(Info, ErrorCode)) return BOOL{0};
     Info->freq = 44100;
     Info->chans = 2;
     Info->flags = Stream->Flags;
@@ -177,11 +177,8 @@ BOOL TKELOSimEngine::ChannelGetInfo(DWORD Handle, BASS_CHANNELINFO* Info) {
 
 QWORD TKELOSimEngine::ChannelGetLength(DWORD Handle, DWORD Mode) {
   return Call(KELOSimFn_BASS_ChannelGetLength, FailedLength, Handle, Mode, 0, [&](int32_t& ErrorCode) {
-    const TStream* Stream = FindStream(Handle);
-    if (!Stream) {
-      ErrorCode = BASS_ERROR_HANDLE;
-      return FailedLength;
-    }
+    const TStream* Stream = StreamOrFail(Handle, ErrorCode);
+    if (!Stream) return FailedLength;
     if (Mode != BASS_POS_BYTE) {
       ErrorCode = BASS_ERROR_NOTAVAIL;
       return FailedLength;
@@ -192,11 +189,8 @@ QWORD TKELOSimEngine::ChannelGetLength(DWORD Handle, DWORD Mode) {
 
 QWORD TKELOSimEngine::ChannelGetPosition(DWORD Handle, DWORD Mode) {
   return Call(KELOSimFn_BASS_ChannelGetPosition, FailedLength, Handle, Mode, 0, [&](int32_t& ErrorCode) {
-    const TStream* Stream = FindStream(Handle);
-    if (!Stream) {
-      ErrorCode = BASS_ERROR_HANDLE;
-      return FailedLength;
-    }
+    const TStream* Stream = StreamOrFail(Handle, ErrorCode);
+    if (!Stream) return FailedLength;
     if ((Mode & ~BASS_POS_DECODE) != BASS_POS_BYTE) {
       ErrorCode = BASS_ERROR_NOTAVAIL;
       return FailedLength;
@@ -207,11 +201,8 @@ QWORD TKELOSimEngine::ChannelGetPosition(DWORD Handle, DWORD Mode) {
 
 BOOL TKELOSimEngine::ChannelSetPosition(DWORD Handle, QWORD Position, DWORD Mode) {
   return Call(KELOSimFn_BASS_ChannelSetPosition, BOOL{0}, Handle, Position, Mode, [&](int32_t& ErrorCode) {
-    TStream* Stream = FindStream(Handle);
-    if (!Stream) {
-      ErrorCode = BASS_ERROR_HANDLE;
-      return BOOL{0};
-    }
+    TStream* Stream = StreamOrFail(Handle, ErrorCode);
+    if (!Stream) return BOOL{0};
     if ((Mode & ~(BASS_POS_SCAN | BASS_POS_DECODE)) != BASS_POS_BYTE) {
       ErrorCode = BASS_ERROR_NOTAVAIL;
       return BOOL{0};
@@ -231,11 +222,8 @@ BOOL TKELOSimEngine::ChannelSetPosition(DWORD Handle, QWORD Position, DWORD Mode
 
 DWORD TKELOSimEngine::ChannelGetData(DWORD Handle, void* Buffer, DWORD Length) {
   return Call(KELOSimFn_BASS_ChannelGetData, FailedCount, Handle, 0, Length, [&](int32_t& ErrorCode) {
-    TStream* Stream = FindStream(Handle);
-    if (!Stream) {
-      ErrorCode = BASS_ERROR_HANDLE;
-      return FailedCount;
-    }
+    TStream* Stream = StreamOrFail(Handle, ErrorCode);
+    if (!Stream) return FailedCount;
     // Length 0 is BASS_DATA_AVAILABLE, which a decoding channel has not; the high bits ask for FFT
     // and other analyses the stand-in does not make.
     if (Length == 0) {
@@ -282,16 +270,9 @@ BOOL TKELOSimEngine::StreamFree(DWORD Handle) {
 
 BOOL TKELOSimEngine::CDGetInfo(DWORD Drive, BASS_CD_INFO* Info) {
   return Call(KELOSimFn_BASS_CD_GetInfo, BOOL{0}, Drive, 0, 0, [&](int32_t& ErrorCode) {
-    const TKELOSimDrive* Found = DriveAt(Drive);
-    if (!Found) {
-      ErrorCode = BASS_ERROR_DEVICE;
-      return BOOL{0};
-    }
-    if (!Info) {
-      ErrorCode = BASS_ERROR_ILLPARAM;
-      return BOOL{0};
-    }
-    std::memset(Info, 0, sizeof *Info);
+    const TKELOSimDrive* Found = DriveOrFail(Drive, ErrorCode);
+    if (!Found) return BOOL{0};
+    if (!ClearRecord(Info, ErrorCode)) return BOOL{0};
     Info->vendor = HandOut(Found->Vendor());
     Info->product = HandOut(Found->Product());
     Info->rev = HandOut(Found->Revision());
@@ -308,41 +289,22 @@ BOOL TKELOSimEngine::CDGetInfo(DWORD Drive, BASS_CD_INFO* Info) {
 
 DWORD TKELOSimEngine::CDGetTracks(DWORD Drive) {
   return Call(KELOSimFn_BASS_CD_GetTracks, FailedCount, Drive, 0, 0, [&](int32_t& ErrorCode) {
-    const TKELOSimDrive* Found = DriveAt(Drive);
-    if (!Found) {
-      ErrorCode = BASS_ERROR_DEVICE;
-      return FailedCount;
-    }
-    const auto Disc = Found->Disc();
-    if (!Disc || Disc->TrackCount() == 0) {
-      ErrorCode = BASS_ERROR_NOCD;
-      return FailedCount;
-    }
+    const TKELOSimDrive* Found = DriveOrFail(Drive, ErrorCode);
+    if (!Found) return FailedCount;
+    const auto Disc = DiscOrFail(*Found, ErrorCode);
+    if (!Disc) return FailedCount;
     return static_cast<DWORD>(Disc->TrackCount());
   });
 }
 
 DWORD TKELOSimEngine::CDGetTrackLength(DWORD Drive, DWORD Track) {
   return Call(KELOSimFn_BASS_CD_GetTrackLength, FailedCount, Drive, Track, 0, [&](int32_t& ErrorCode) {
-    const TKELOSimDrive* Found = DriveAt(Drive);
-    if (!Found) {
-      ErrorCode = BASS_ERROR_DEVICE;
-      return FailedCount;
-    }
-    const auto Disc = Found->Disc();
-    if (!Disc || Disc->TrackCount() == 0) {
-      ErrorCode = BASS_ERROR_NOCD;
-      return FailedCount;
-    }
-    if (Track >= static_cast<DWORD>(Disc->TrackCount())) {
-      ErrorCode = BASS_ERROR_CDTRACK;
-      return FailedCount;
-    }
-    const int64_t Length = Disc->TrackLength(static_cast<int32_t>(Track));
-    if (Length < 0) {
-      ErrorCode = BASS_ERROR_NOTAUDIO;
-      return FailedCount;
-    }
+    const TKELOSimDrive* Found = DriveOrFail(Drive, ErrorCode);
+    if (!Found) return FailedCount;
+    const auto Disc = DiscOrFail(*Found, ErrorCode);
+    if (!Disc) return FailedCount;
+    const int64_t Length = AudioTrackLength(*Disc, Track, ErrorCode);
+    if (Length < 0) return FailedCount;
     return static_cast<DWORD>(Length);
   });
 }
@@ -351,16 +313,10 @@ const char* TKELOSimEngine::CDGetID(DWORD Drive, DWORD Kind) {
   return Call(
       KELOSimFn_BASS_CD_GetID, static_cast<const char*>(nullptr), Drive, Kind, 0,
       [&](int32_t& ErrorCode) -> const char* {
-        const TKELOSimDrive* Found = DriveAt(Drive);
-        if (!Found) {
-          ErrorCode = BASS_ERROR_DEVICE;
-          return nullptr;
-        }
-        const auto Disc = Found->Disc();
-        if (!Disc || Disc->TrackCount() == 0) {
-          ErrorCode = BASS_ERROR_NOCD;
-          return nullptr;
-        }
+        const TKELOSimDrive* Found = DriveOrFail(Drive, ErrorCode);
+        if (!Found) return nullptr;
+        const auto Disc = DiscOrFail(*Found, ErrorCode);
+        if (!Disc) return nullptr;
         const auto Text = Disc->ID(Kind);
         if (!Text) {
           ErrorCode = BASS_ERROR_NOTAVAIL;
@@ -377,25 +333,12 @@ DWORD TKELOSimEngine::CDStreamCreate(DWORD Drive, DWORD Track, DWORD Flags) {
       ErrorCode = BASS_ERROR_INIT;
       return DWORD{0};
     }
-    const TKELOSimDrive* Found = DriveAt(Drive);
-    if (!Found) {
-      ErrorCode = BASS_ERROR_DEVICE;
-      return DWORD{0};
-    }
-    auto Disc = Found->Disc();
-    if (!Disc || Disc->TrackCount() == 0) {
-      ErrorCode = BASS_ERROR_NOCD;
-      return DWORD{0};
-    }
-    if (Track >= static_cast<DWORD>(Disc->TrackCount())) {
-      ErrorCode = BASS_ERROR_CDTRACK;
-      return DWORD{0};
-    }
-    const int64_t SourceLength = Disc->TrackLength(static_cast<int32_t>(Track));
-    if (SourceLength < 0) {
-      ErrorCode = BASS_ERROR_NOTAUDIO;
-      return DWORD{0};
-    }
+    const TKELOSimDrive* Found = DriveOrFail(Drive, ErrorCode);
+    if (!Found) return DWORD{0};
+    auto Disc = DiscOrFail(*Found, ErrorCode);
+    if (!Disc) return DWORD{0};
+    const int64_t SourceLength = AudioTrackLength(*Disc, Track, ErrorCode);
+    if (SourceLength < 0) return DWORD{0};
     if ((Flags & BASS_SAMPLE_8BITS) && (Flags & BASS_SAMPLE_FLOAT)) {
       ErrorCode = BASS_ERROR_ILLPARAM;
       return DWORD{0};
@@ -450,6 +393,36 @@ TKELOSimulatedDisc* TKELOSimEngine::SimulatedDisc(int32_t Letter) const {
 TKELOSimEngine::TStream* TKELOSimEngine::FindStream(DWORD Handle) {
   auto Found = FStreams.find(Handle);
   return Found == FStreams.end() ? nullptr : &Found->second;
+}
+
+TKELOSimEngine::TStream* TKELOSimEngine::StreamOrFail(DWORD Handle, int32_t& ErrorCode) {
+  TStream* Stream = FindStream(Handle);
+  if (!Stream) ErrorCode = BASS_ERROR_HANDLE;
+  return Stream;
+}
+
+TKELOSimDrive* TKELOSimEngine::DriveOrFail(DWORD Index, int32_t& ErrorCode) const {
+  TKELOSimDrive* Drive = DriveAt(Index);
+  if (!Drive) ErrorCode = BASS_ERROR_DEVICE;
+  return Drive;
+}
+
+// An empty drive and one whose disc has no tracks are both "no CD" to BASSCD.
+std::shared_ptr<const TKELOSimDisc> TKELOSimEngine::DiscOrFail(const TKELOSimDrive& Drive, int32_t& ErrorCode) {
+  auto Disc = Drive.Disc();
+  if (Disc && Disc->TrackCount() != 0) return Disc;
+  ErrorCode = BASS_ERROR_NOCD;
+  return nullptr;
+}
+
+int64_t TKELOSimEngine::AudioTrackLength(const TKELOSimDisc& Disc, DWORD Track, int32_t& ErrorCode) {
+  if (Track >= static_cast<DWORD>(Disc.TrackCount())) {
+    ErrorCode = BASS_ERROR_CDTRACK;
+    return -1;
+  }
+  const int64_t Length = Disc.TrackLength(static_cast<int32_t>(Track));
+  if (Length < 0) ErrorCode = BASS_ERROR_NOTAUDIO;
+  return Length;
 }
 
 bool TKELOSimEngine::StreamStillReadable(const TStream& Stream) const {

@@ -136,6 +136,12 @@ class TKELOSimEngine {
   TKELOSimulatedDrive* SimulatedDrive(int32_t Letter) const;
   TKELOSimulatedDisc* SimulatedDisc(int32_t Letter) const;
   TStream* FindStream(DWORD Handle);
+  // The lookups the entries share: each answers nothing (a negative length) and sets the error
+  // code BASS gives for what is missing.
+  TStream* StreamOrFail(DWORD Handle, int32_t& ErrorCode);
+  TKELOSimDrive* DriveOrFail(DWORD Index, int32_t& ErrorCode) const;
+  static std::shared_ptr<const TKELOSimDisc> DiscOrFail(const TKELOSimDrive& Drive, int32_t& ErrorCode);
+  static int64_t AudioTrackLength(const TKELOSimDisc& Disc, DWORD Track, int32_t& ErrorCode);
   bool StreamStillReadable(const TStream& Stream) const;
   bool ReadStream(TStream& Stream, void* Buffer, uint32_t Count, int32_t& ErrorCode);
   const char* HandOut(const std::shared_ptr<const std::string>& Text);

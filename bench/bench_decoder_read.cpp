@@ -3,14 +3,13 @@
 // so the ratio of the two must stay within 1.05.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bass/BASSAPI.h"
 #include "bass/KELO.CDDA.BassCD.h"
+#include "bench/BenchSupport.h"
 #include "cdda/KELO.CDDA.Plugin.AudioDecoder.h"
 #include "platform/bass/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
@@ -75,29 +74,8 @@ void BM_ChannelGetData(benchmark::State& State) {
   BASS_StreamFree(Handle);
 }
 
-// The fastest of the repetitions: what the code costs, with the least of a busy machine in it.
-double Fastest(const std::vector<double>& Times) { return *std::min_element(Times.begin(), Times.end()); }
-
 BENCHMARK(BM_DecoderReadData)->Arg(4096)->Arg(65536)->Repetitions(10)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_ChannelGetData)->Arg(4096)->Arg(65536)->Repetitions(10)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
-
-// Keeps the fastest time per iteration of every benchmark while the console shows them as usual.
-class TFastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& Each : Runs)
-      if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name == "min")
-        FFastest[Each.run_name.function_name + "/" + Each.run_name.args] = Each.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  double Fastest(const std::string& Name) const {
-    const auto Found = FFastest.find(Name);
-    return Found == FFastest.end() ? 0.0 : Found->second;
-  }
-
- private:
-  std::map<std::string, double> FFastest;
-};
 
 }  // namespace
 
@@ -108,7 +86,7 @@ int main(int ArgCount, char** ArgValues) {
   Args.insert(Args.begin() + 1, Interleave);
   int Count = static_cast<int>(Args.size());
   benchmark::Initialize(&Count, Args.data());
-  TFastestReporter Reporter;
+  TFastestReporter Reporter(&TFastestReporter::Run::GetAdjustedCPUTime);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
 

@@ -4,7 +4,6 @@
 // within 2x from 1,000 to 100,000 discs.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "cdda/KELO.CDDA.DiskInfo.LocalDB.h"
 #include "runtime/KELO.Runtime.Text.h"
 
@@ -105,34 +105,15 @@ void Sizes(benchmark::internal::Benchmark* Bench) {
   Bench->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 
-double Fastest(const std::vector<double>& Times) { return *std::min_element(Times.begin(), Times.end()); }
-
 BENCHMARK(BM_GetTrackInfo)->Apply(Sizes)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_IsUnknownDisk)->Apply(Sizes)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Add)->Apply(Sizes)->ComputeStatistics("min", Fastest)->MinTime(0.2);
-
-class TFastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& Each : Runs)
-      if (Each.run_type == Run::RT_Aggregate && Each.aggregate_name == "min")
-        FFastest[Each.run_name.function_name + "/" + Each.run_name.args] = Each.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  double Fastest(const std::string& Name) const {
-    const auto Found = FFastest.find(Name);
-    return Found == FFastest.end() ? 0.0 : Found->second;
-  }
-
- private:
-  std::map<std::string, double> FFastest;
-};
 
 }  // namespace
 
 int main(int ArgCount, char** ArgValues) {
   benchmark::Initialize(&ArgCount, ArgValues);
-  TFastestReporter Reporter;
+  TFastestReporter Reporter(&TFastestReporter::Run::GetAdjustedRealTime);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
 

@@ -6,7 +6,7 @@
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiDecoders.h"
 #include "tests/audio/AudioTestSupport.h"
-#include "tests/support/KeloTestSupport.h"
+#include "tests/support/KeloPluginTest.h"
 
 namespace {
 
@@ -14,39 +14,15 @@ namespace {
 constexpr int32_t TrackBytes = 4 * CDSecond + 7 * CDSector;
 constexpr int32_t PlayerBufferSize = 16384;
 
-class TPlaybackTest : public ::testing::Test {
+class TPlaybackTest : public TKeloPluginTest {
  protected:
   void SetUp() override {
     KELOSim_Reset();
     ASSERT_GE(KELOSim_AddDrive(LetterD, "ACME", "DVD-RW X1", "1.00"), 0);
     const int32_t Lengths[] = {CDSecond, DataTrack, TrackBytes};
     ASSERT_EQ(KELOSim_InsertDisc(LetterD, 3, Lengths), 1);
-    ASSERT_TRUE(Plugin.Loaded()) << Plugin.Error();
-    Core = TPlayerCore::Create();
-    ASSERT_EQ(Plugin.GetHeader()(Header.Put()), S_OK);
-    ASSERT_EQ(Header->Startup(Core.Get()), S_OK);
+    StartPlugin();
   }
-
-  void TearDown() override {
-    // The host takes the plugin's menu entry away before the shut-down frees what it refers to.
-    if (Core) Core->ReleaseAll();
-    if (Header) Header->Shutdown();
-    Header = nullptr;
-    Core = nullptr;
-    EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
-    KELOSim_Reset();
-  }
-
-  TKELOPtr<IKELOExtensionAudioDecoderOld> RegisteredFactory() const {
-    for (const TKELOPtr<IUnknown>& Object : Core->Extensions(IKELOServiceAudioDecoders::IID))
-      if (TKELOPtr<IKELOExtensionAudioDecoderOld> Factory = Object.Query<IKELOExtensionAudioDecoderOld>())
-        return Factory;
-    return {};
-  }
-
-  TLoadedPlugin Plugin;
-  TKELOPtr<TPlayerCore> Core;
-  TKELOPtr<IKELOPlugin> Header;
 };
 
 TEST_F(TPlaybackTest, DecoderFactoryAndFileFormatAreTheFirstRegistrations) {
@@ -63,7 +39,7 @@ TEST_F(TPlaybackTest, DecoderFactoryAndFileFormatAreTheFirstRegistrations) {
 }
 
 TEST_F(TPlaybackTest, AWholeTrackPlaysByteForByteAfterSeeksToo) {
-  const TKELOPtr<IKELOExtensionAudioDecoderOld> Factory = RegisteredFactory();
+  const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
   ASSERT_TRUE(Factory);
   const TKELOPtr<TPlayerString> Name = Core->NewString(u"D:\\AudioCD:03.cda");
   const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();

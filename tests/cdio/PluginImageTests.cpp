@@ -8,14 +8,14 @@
 #include "sdk/apiDecoders.h"
 #include "sdk/apiFileManager.h"
 #include "tests/cdio/CdioTestSupport.h"
-#include "tests/support/KeloTestSupport.h"
+#include "tests/support/KeloPluginTest.h"
 
 namespace {
 
 // Three tracks; the second starts 2 s into its pregap and ends on an odd sector.
 constexpr int32_t Track2 = 900, Track3 = 2000, BinEnd = 2600;
 
-class PluginImage : public ::testing::Test {
+class PluginImage : public TKeloPluginTest {
  protected:
   void SetUp() override {
     KELOSim_Reset();
@@ -27,32 +27,10 @@ class PluginImage : public ::testing::Test {
               "    INDEX 00 " + MSF(Track2 - 150) + "\n    INDEX 01 " + MSF(Track2) + "\n"
               "  TRACK 03 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 " + MSF(Track3) + "\n");
     Mount(LetterD, Folder / "album.cue");
-    ASSERT_TRUE(Plugin.Loaded()) << Plugin.Error();
-    Core = TPlayerCore::Create();
-    ASSERT_EQ(Plugin.GetHeader()(Header.Put()), S_OK);
-    ASSERT_EQ(Header->Startup(Core.Get()), S_OK);
-  }
-
-  void TearDown() override {
-    if (Core) Core->ReleaseAll();
-    if (Header) Header->Shutdown();
-    Header = nullptr;
-    Core = nullptr;
-    EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
-    KELOSim_Reset();
-  }
-
-  template <class TInterface>
-  TKELOPtr<TInterface> Registered(const TGUID& Service) const {
-    for (const TKELOPtr<IUnknown>& Object : Core->Extensions(Service))
-      if (TKELOPtr<TInterface> Found = Object.Query<TInterface>()) return Found;
-    return {};
+    StartPlugin();
   }
 
   TTempFolder Folder;
-  TLoadedPlugin Plugin;
-  TKELOPtr<TPlayerCore> Core;
-  TKELOPtr<IKELOPlugin> Header;
 };
 
 TEST_F(PluginImage, ADecoderPlaysATrackByteForByte) {

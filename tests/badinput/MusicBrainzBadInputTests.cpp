@@ -11,8 +11,8 @@
 #include "cdda/KELO.CDDA.DiskInfo.MusicBrainz.h"
 #include "platform/player/KELO.Player.h"
 #include "runtime/KELO.Runtime.Text.h"
-#include "sdk/apiWrappers.Core.h"
 #include "tests/metadata/LocalDBTestSupport.h"
+#include "tests/support/KeloStoredCoreTest.h"
 
 namespace {
 
@@ -184,25 +184,7 @@ std::vector<TCase> Cases() {
   };
 }
 
-class MusicBrainzBadInputTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FLiveObjects = TPlayerLiveObjects::Count();
-    Core = TPlayerCore::Create();
-    TKELOAPIWrappers::Initialize(Core.Get());
-  }
-  void TearDown() override {
-    TKELOAPIWrappers::Finalize();
-    Core->ReleaseAll();
-    Core = nullptr;
-    EXPECT_EQ(TPlayerLiveObjects::Count(), FLiveObjects) << "host objects left alive";
-  }
-
-  TKELOPtr<TPlayerCore> Core;
-
- private:
-  int64_t FLiveObjects = 0;
-};
+using MusicBrainzBadInputTest = TKeloStoredCoreTest;
 
 TEST_F(MusicBrainzBadInputTest, EachAnswerGivesWhatTheRulesSay) {
   for (const TCase& Case : Cases()) {

@@ -7,9 +7,9 @@
 
 #include "cdda/KELO.CDDA.DiskInfo.MusicBrainz.h"
 #include "platform/player/KELO.Player.h"
-#include "sdk/apiWrappers.Core.h"
 #include "tests/metadata/LocalDBTestSupport.h"
 #include "tests/metadata/MetadataTestSupport.h"
+#include "tests/support/KeloStoredCoreTest.h"
 
 namespace {
 
@@ -25,20 +25,8 @@ struct TLookedUp {
   TTrackNames Tracks;
 };
 
-class MusicBrainzTest : public ::testing::Test {
+class MusicBrainzTest : public TKeloStoredCoreTest {
  protected:
-  void SetUp() override {
-    FLiveObjects = TPlayerLiveObjects::Count();
-    Core = TPlayerCore::Create();
-    TKELOAPIWrappers::Initialize(Core.Get());
-  }
-  void TearDown() override {
-    TKELOAPIWrappers::Finalize();
-    Core->ReleaseAll();
-    Core = nullptr;
-    EXPECT_EQ(TPlayerLiveObjects::Count(), FLiveObjects) << "host objects left alive";
-  }
-
   TPlayerCannedHTTP& Canned() { return Core->HTTPClient().Canned(); }
   void Answer(const std::u16string& URL, const std::string& Fixture) {
     Canned().SetAnswerFromFile(URL, FixturePath("musicbrainz/" + Fixture));
@@ -59,11 +47,7 @@ class MusicBrainzTest : public ::testing::Test {
     return Result;
   }
 
-  TKELOPtr<TPlayerCore> Core;
   TKELOMusicBrainzDB FLookup;
-
- private:
-  int64_t FLiveObjects = 0;
 };
 
 TEST_F(MusicBrainzTest, RequestAddressesAndTheFirstRelease) {

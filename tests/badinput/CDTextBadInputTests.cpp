@@ -11,12 +11,12 @@
 #include "cdda/KELO.CDDA.DiskInfo.CDText.h"
 #include "platform/bass/KELOSimControl.h"
 #include "runtime/KELO.Runtime.Text.h"
+#include "tests/badinput/BadInputTestSupport.h"
 #include "tests/metadata/LocalDBTestSupport.h"
 
 namespace {
 
 constexpr int32_t LetterD = 3;
-constexpr auto TimeLimit = std::chrono::seconds(5);
 
 struct TExpectedDisc {
   bool Loaded;
@@ -59,16 +59,6 @@ std::string Repeated(const std::string& Text, size_t AtLeast) {
   std::string Result;
   while (Result.size() < AtLeast) Result += Text;
   return Result;
-}
-
-// A UTF-16LE text's bytes, the way a sheet saved as "Unicode" looks.
-std::string UTF16LEBytes(std::u16string_view Text) {
-  std::string Bytes;
-  for (const char16_t Character : Text) {
-    Bytes += static_cast<char>(Character & 0xFF);
-    Bytes += static_cast<char>(Character >> 8);
-  }
-  return Bytes;
 }
 
 std::vector<TCase> Cases() {

@@ -11,6 +11,7 @@
 #include "cdda/KELO.CDDA.DiskInfo.MusicBrainz.h"
 #include "platform/player/KELO.Player.h"
 #include "runtime/KELO.Runtime.Text.h"
+#include "tests/badinput/BadInputTestSupport.h"
 #include "tests/metadata/LocalDBTestSupport.h"
 #include "tests/support/KeloStoredCoreTest.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr auto TimeLimit = std::chrono::seconds(5);
 const std::u16string DiscID = u"xp5tz6rE4OHrBafj0bLfDRMGK48-";
 const std::u16string DiscURL = u"https://musicbrainz.org/ws/2/discid/" + DiscID;
 
@@ -84,15 +84,6 @@ std::string Nested(int32_t Levels, bool Closed) {
   if (Closed)
     for (int32_t Level = 0; Level < Levels; ++Level) Text += "</a>";
   return Text;
-}
-
-std::string UTF16LEBytes(std::u16string_view Text) {
-  std::string Bytes;
-  for (const char16_t Character : Text) {
-    Bytes += static_cast<char>(Character & 0xFF);
-    Bytes += static_cast<char>(Character >> 8);
-  }
-  return Bytes;
 }
 
 std::vector<TCase> Cases() {

@@ -8,26 +8,19 @@
 #include "sdk/apiCDDA.h"
 #include "sdk/apiDecoders.h"
 #include "sdk/apiFileManager.h"
+#include "tests/player_standin/PlayerCoreTest.h"
 #include "tests/player_standin/PlayerTestObjects.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {
 
-class Core : public ::testing::Test {
+class Core : public TPlayerCoreTest {
  protected:
-  void SetUp() override {
-    LiveAtStart = TPlayerLiveObjects::Count();
-    C = TPlayerCore::Create();
-  }
   void TearDown() override {
-    C->ReleaseAll();
-    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart) << "a host object was not released";
+    TPlayerCoreTest::TearDown();
     EXPECT_EQ(C->RefCount(), 1) << "someone kept a reference to the core";
   }
   IKELOCore* Raw() { return C.Get(); }
-
-  TKELOPtr<TPlayerCore> C;
-  int64_t LiveAtStart = 0;
 };
 
 TEST_F(Core, NewObjectMakesTheFourKindsAndNothingElse) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/player/KELO.Player.h"
+#include "tests/player_standin/PlayerCoreTest.h"
 #include "tests/player_standin/PlayerTestObjects.h"
 #include "tests/support/KeloTestSupport.h"
 
@@ -13,17 +14,15 @@ namespace {
 
 const std::u16string KDisc = u"https://example.invalid/ws/2/discid/abc";
 
-class HTTPClient : public ::testing::Test {
+class HTTPClient : public TPlayerCoreTest {
  protected:
   void SetUp() override {
-    LiveAtStart = TPlayerLiveObjects::Count();
-    C = TPlayerCore::Create();
+    TPlayerCoreTest::SetUp();
     C->QueryInterface(IKELOServiceHTTPClient::IID, Client.PutVoid());
   }
   void TearDown() override {
     Client.Reset();
-    C->ReleaseAll();
-    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart);
+    TPlayerCoreTest::TearDown();
   }
 
   struct TResult {
@@ -49,9 +48,7 @@ class HTTPClient : public ::testing::Test {
             std::string(static_cast<const char*>(Stream->GetData()), static_cast<size_t>(Stream->GetSize()))};
   }
 
-  TKELOPtr<TPlayerCore> C;
   TKELOPtr<IKELOServiceHTTPClient> Client;
-  int64_t LiveAtStart = 0;
 };
 
 TEST_F(HTTPClient, OutcomesOfTheCannedAnswers) {

@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/player/KELO.Player.h"
+#include "tests/player_standin/PlayerCoreTest.h"
 #include "tests/player_standin/PlayerTestObjects.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {
 
-class Menu : public ::testing::Test {
+class Menu : public TPlayerCoreTest {
  protected:
-  void SetUp() override {
-    LiveAtStart = TPlayerLiveObjects::Count();
-    C = TPlayerCore::Create();
-  }
-  void TearDown() override {
-    C->ReleaseAll();
-    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart);
-  }
-
   // Makes and registers an item as the plugin does: NewObject, caption, parent, handlers,
   // then AddExtension under the menu manager.
   TKELOPtr<IKELOMenuItem> AddItem(const std::u16string& Caption, IKELOMenuItem* Parent, IKELOActionEvent* OnExecute,
@@ -47,9 +39,6 @@ class Menu : public ::testing::Test {
     for (const auto& Item : Items) Result.push_back(Item->Caption());
     return Result;
   }
-
-  TKELOPtr<TPlayerCore> C;
-  int64_t LiveAtStart = 0;
 };
 
 TEST_F(Menu, OnlyBuiltInMenu20Exists) {

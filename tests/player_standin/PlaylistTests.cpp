@@ -2,23 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "platform/player/KELO.Player.h"
+#include "tests/player_standin/PlayerCoreTest.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {
 
-class Playlists : public ::testing::Test {
+class Playlists : public TPlayerCoreTest {
  protected:
   void SetUp() override {
-    LiveAtStart = TPlayerLiveObjects::Count();
-    C = TPlayerCore::Create();
+    TPlayerCoreTest::SetUp();
     C->QueryInterface(IKELOServicePlaylistManager::IID, Manager.PutVoid());
     C->QueryInterface(IKELOServicePlayer::IID, Player.PutVoid());
   }
   void TearDown() override {
     Manager.Reset();
     Player.Reset();
-    C->ReleaseAll();
-    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart);
+    TPlayerCoreTest::TearDown();
   }
   TKELOPtr<IKELOString> Text(const std::u16string& S) { return TKELOPtr<IKELOString>(C->NewString(S).Get()); }
   TKELOPtr<IKELOPlaylist> New(const std::u16string& Name, KELOBool Activate = 0) {
@@ -33,10 +32,8 @@ class Playlists : public ::testing::Test {
     return List;
   }
 
-  TKELOPtr<TPlayerCore> C;
   TKELOPtr<IKELOServicePlaylistManager> Manager;
   TKELOPtr<IKELOServicePlayer> Player;
-  int64_t LiveAtStart = 0;
 };
 
 TEST_F(Playlists, NewFindAndActivate) {

@@ -8,7 +8,7 @@
 #include "sdk/apiCDDA.h"
 #include "sdk/apiDecoders.h"
 #include "sdk/apiFileManager.h"
-#include "tests/player_standin/PlayerCoreTest.h"
+#include "tests/player_standin/PlayerTestFixtures.h"
 #include "tests/player_standin/PlayerTestObjects.h"
 #include "tests/support/KeloTestSupport.h"
 

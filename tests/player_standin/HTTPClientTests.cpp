@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/player/KELO.Player.h"
-#include "tests/player_standin/PlayerCoreTest.h"
+#include "tests/player_standin/PlayerTestFixtures.h"
 #include "tests/player_standin/PlayerTestObjects.h"
 #include "tests/support/KeloTestSupport.h"
 

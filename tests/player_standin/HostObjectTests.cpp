@@ -4,17 +4,13 @@
 #include <cstring>
 
 #include "platform/player/KELO.Player.h"
+#include "tests/player_standin/PlayerTestFixtures.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {
 
 // Every test here must leave no host object behind.
-class HostObjects : public ::testing::Test {
- protected:
-  void SetUp() override { LiveAtStart = TPlayerLiveObjects::Count(); }
-  void TearDown() override { EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart); }
-  int64_t LiveAtStart = 0;
-};
+using HostObjects = TPlayerLiveObjectsTest;
 
 TEST_F(HostObjects, StringSlotsReadAndWriteTheText) {
   auto S = TPlayerString::Create();

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/player/KELO.Player.h"
-#include "tests/player_standin/PlayerCoreTest.h"
+#include "tests/player_standin/PlayerTestFixtures.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {

@@ -6,16 +6,12 @@
 
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiActions.h"
+#include "tests/player_standin/PlayerTestFixtures.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {
 
-class FileInfo : public ::testing::Test {
- protected:
-  void SetUp() override { LiveAtStart = TPlayerLiveObjects::Count(); }
-  void TearDown() override { EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart); }
-  int64_t LiveAtStart = 0;
-};
+using FileInfo = TPlayerLiveObjectsTest;
 
 TEST_F(FileInfo, RecordsEveryWriteInOrderThroughSlots10To13) {
   auto Info = TPlayerFileInfo::Create();

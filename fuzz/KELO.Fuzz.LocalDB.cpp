@@ -14,7 +14,9 @@ namespace {
 
 // Not a byte of any UTF-8 text, so every text the input spells survives the split.
 constexpr char Separator = '\xFF';
-constexpr int32_t MaxTracks = 99;
+// The cache treats every track alike, so more tracks would only slow the run: each costs an
+// insert and a lookup.
+constexpr int32_t MaxTracks = 16;
 
 // One database for the process, emptied after every input, so each input sees a fresh cache
 // without paying for a new connection.

@@ -1,0 +1,6 @@
+# The plugin's version lives in one place, the project() line; everything that shows it (the
+# DLL's version resource, kelo-host --version, the release zip's name) reads it from the
+# header generated here.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/KeloVersion.h.in ${CMAKE_BINARY_DIR}/generated/KeloVersion.h @ONLY)
+add_library(kelo_version INTERFACE)
+target_include_directories(kelo_version INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -56,31 +56,17 @@ TEST(InterfaceIdentifier, IsSpelledFromItsText) {
   EXPECT_FALSE(KELOIID("KELOPropList") == KELOIID("KELOPropList2"));
 }
 
-TEST(CountedObject, IsBornWithCountOneAndEndsConstructionAtZero) {
-  TProbe* Probe = Construct<TProbe>();
-  EXPECT_EQ(Probe->CountSeenByConstructor, 1);
-  EXPECT_EQ(Probe->RefCount(), 0);
-  EXPECT_EQ(Alive, 1);
-  EXPECT_EQ(Probe->AddRef(), 1u);
-  EXPECT_EQ(Probe->AddRef(), 2u);
-  EXPECT_EQ(Probe->Release(), 1u);
-  EXPECT_EQ(Probe->Release(), 0u);
-  EXPECT_EQ(Alive, 0);
-}
-
-TEST(CountedObject, RefusesDestructionWhileReferencesRemain) {
+TEST(CountedObject, IsBornWithCountOneWhichMakeHandsOver) {
   TKELOPtr<TProbe> Probe = Make<TProbe>();
-  try {
-    TInterfacedObjectEx::Destroy(Probe.Get());
-    FAIL() << "destroyed a referenced object";
-  } catch (const EKELOError& Error) {
-    EXPECT_STREQ(Error.what(), "Invalid Pointer");
-  }
+  EXPECT_EQ(Probe->CountSeenByConstructor, 1);
+  EXPECT_EQ(Probe->RefCount(), 1);
   EXPECT_EQ(Alive, 1);
-  Probe.Reset();
-  EXPECT_EQ(Alive, 0);
-
-  TInterfacedObjectEx::Destroy(Construct<TProbe>());  // count 0: destroyed
+  TProbe* Raw = Probe.Get();
+  EXPECT_EQ(Raw->AddRef(), 2u);
+  EXPECT_EQ(Raw->AddRef(), 3u);
+  EXPECT_EQ(Raw->Release(), 2u);
+  EXPECT_EQ(Raw->Release(), 1u);
+  EXPECT_EQ(Probe.Detach()->Release(), 0u);
   EXPECT_EQ(Alive, 0);
 }
 

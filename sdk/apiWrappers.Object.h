@@ -171,13 +171,26 @@ class TKELOPtr {
   template <class U>
   TKELOPtr<U> Query() const noexcept {
     TKELOPtr<U> Result;
-    if (FPtr) FPtr->QueryInterface(U::IID, Result.PutVoid());
+    if (FPtr) ResultWithObject(FPtr->QueryInterface(U::IID, Result.PutVoid()), Result);
     return Result;
   }
 
  private:
   T* FPtr = nullptr;
 };
+
+// The result of a call that hands out an object through Object.Put(): a failure hands out
+// nothing (a reference handed out with it is released), and a success that handed out no
+// object counts as failure, E_POINTER. Object is read only after the call has filled it, so
+// `ResultWithObject(Host->Get(Object.Put()), Object)` is safe in any evaluation order.
+template <class T>
+HRESULT ResultWithObject(HRESULT Code, TKELOPtr<T>& Object) noexcept {
+  if (Failed(Code)) {
+    Object.Reset();
+    return Code;
+  }
+  return Object ? Code : E_POINTER;
+}
 
 // Makes a counted object and hands its first reference to the caller.
 template <class T, class... TArgs>

@@ -132,6 +132,34 @@ TEST(SmartPointer, CopiesShareAndResetsRelease) {
   EXPECT_EQ(Alive, 0);
 }
 
+TEST(HandedOutObject, CountsOnlyWhenTheCallSucceededWithOne) {
+  struct TCase {
+    const char* Name;
+    HRESULT Code;
+    bool HandsOut;
+    HRESULT Expected;
+  };
+  const TCase Cases[] = {
+      {"success with an object", S_OK, true, S_OK},
+      {"another success with an object", S_FALSE, true, S_FALSE},
+      {"success without an object", S_OK, false, E_POINTER},
+      {"failure that still hands out an object", E_FAIL, true, E_FAIL},
+      {"failure without an object", E_NOINTERFACE, false, E_NOINTERFACE},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const auto Call = [&](IProbe** Out) {
+      if (Case.HandsOut) *Out = Make<TProbe>().Detach();
+      return Case.Code;
+    };
+    TKELOPtr<IProbe> Object;
+    EXPECT_EQ(ResultWithObject(Call(Object.Put()), Object), Case.Expected);
+    EXPECT_EQ(static_cast<bool>(Object), Succeeded(Case.Expected));
+    Object.Reset();
+    EXPECT_EQ(Alive, 0) << "a reference handed out with a failure was kept";
+  }
+}
+
 TEST(CountedObject, CountsFromManyThreads) {
   TKELOPtr<TProbe> Probe = Make<TProbe>();
   std::vector<std::thread> Threads;

@@ -1,5 +1,5 @@
-// Never part of a test program: the frame's build check compiles this alone and expects Make's
-// refusal, since a counted object that anyone may delete outlives none of the host's references.
+// Never part of a test program: the frame's build check compiles this alone and expects it to
+// stop at Make's refusal of a counted class whose destructor is public.
 #include "sdk/apiWrappers.Object.h"
 
 namespace {
@@ -12,4 +12,4 @@ class TPublicDestructor : public TKELOImplements<TInterfacedObjectEx, IProbe> {}
 
 }  // namespace
 
-TKELOPtr<IProbe> MakePublicDestructor() { return TKELOPtr<IProbe>(Make<TPublicDestructor>().Get()); }
+void MakePublicDestructor() { Make<TPublicDestructor>(); }

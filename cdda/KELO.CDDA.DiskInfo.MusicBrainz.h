@@ -24,6 +24,9 @@ class TKELOMusicBrainzAnswerHandler : public TKELOImplements<TInterfacedObjectEx
   // Whether OnComplete reported an error.
   bool Failed() const noexcept { return static_cast<bool>(FErrorInfo); }
 
+ protected:
+  ~TKELOMusicBrainzAnswerHandler() override = default;
+
  private:
   TKELOPtr<IKELOErrorInfo> FErrorInfo;
 };

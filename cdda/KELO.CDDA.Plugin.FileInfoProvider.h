@@ -22,12 +22,14 @@ class TKELOCDDAFileInfoProvider : public TKELOImplements<TInterfacedObjectEx, IK
   // Opens "CDDB.db" in the profile folder: raises "Profile path is not found" (or "Plugin was
   // not initialized") without one, and SQLite's message when the database cannot be opened.
   TKELOCDDAFileInfoProvider();
-  ~TKELOCDDAFileInfoProvider() override;
 
   // S_OK for an audio track of a disc in a drive; E_FAIL, Info untouched, for a file that is no
   // track URI or a track without audio; E_UNEXPECTED when an error was raised on the way (the
   // properties written before it stay).
   HRESULT KELO_CALL GetFileInfo(IKELOString* FileURI, IKELOFileInfo* Info) noexcept override;  // 3
+
+ protected:
+  ~TKELOCDDAFileInfoProvider() override;
 
  private:
   bool QueryTrackInfo(int32_t ADiskNumber, int32_t ATrackNumber, TKELOCompactDiskTrackSummary& Info);

@@ -57,17 +57,17 @@ HRESULT KELO_CALL TKELOCDDAPlugin::Startup(IKELOCore* Core) noexcept {
 }
 
 void TKELOCDDAPlugin::RegisterObjects(IKELOCore* Core) {
-  // Step 3: the decoder factory.
+  // The decoder factory, with the audio decoders: it opens tracks for playing.
   AddExtension<TKELOCDDADecoderExtension>(Core, IKELOServiceAudioDecoders::IID);
-  // Step 4: the file format.
+  // The track files' format, with the file formats, so the player lists ".cda" files.
   AddExtension<TKELOCDDAFileFormat>(Core, IKELOServiceFileFormats::IID);
-  // Step 5: the track-info provider.
+  // The track-info provider, with the file-info service: names and lengths of tracks.
   AddExtension<TKELOCDDAFileInfoProvider>(Core, IKELOServiceFileInfo::IID);
-  // Step 6: the file expander.
+  // The file expander, with the file manager: a disc path expands into its track files.
   AddExtension<TKELOCDDAFileExpander>(Core, IKELOServiceFileManager::IID);
-  // Step 7: the CD audio service.
+  // The CD audio service, offered as a service of its own: drives and discs.
   AddService<TKELOCDDAService>(Core);
-  // Step 8: the menu controller.
+  // The menu controller, which adds the "CD/DVD" entry to the player's built-in menu.
   FMenuController = std::make_unique<TKELOCDDAMenuController>();
 }
 

@@ -12,10 +12,8 @@ extern "C" KELO_EXPORT HRESULT KELO_CALL KELOPluginGetHeader(IKELOPlugin** Heade
   if (!Header) return E_UNEXPECTED;
   *Header = nullptr;
   return KELOGuard([&] {
-    // Count 0 after construction; the host's reference is the first.
-    IKELOPlugin* Plugin = Construct<TKELOCDDAPlugin>();
-    Plugin->AddRef();
-    *Header = Plugin;
+    // The object's first reference is the host's.
+    *Header = Make<TKELOCDDAPlugin>().Detach();
     return S_OK;
   });
 }

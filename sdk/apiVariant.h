@@ -7,7 +7,7 @@
 
 // The 16-byte variant of the Component Object Model. A double travels as VT_R8, the
 // integers as VT_I4 and VT_I8, text as VT_BSTR (a length-prefixed UTF-16 string). On Windows
-// the layout is the system's VARIANT; runtime/KELO.Runtime.Variant.h owns and converts it.
+// the layout is the system's VARIANT; sdk/apiWrappers.Variant.h owns and converts it.
 struct TKELOVariant {
   uint16_t VarType;
   uint16_t Reserved1;

@@ -39,21 +39,22 @@ TKELOPtr<IKELOCore> RequireCore() {
 }
 
 void CreateHostObject(const TGUID& IID, void** Obj) {
+  *Obj = nullptr;
   const TKELOPtr<IKELOCore> Core = RequireCore();
-  EnsureSucceeded(Core->NewObject(IID, Obj), "Cannot create object (%d)");
+  // Held as IUnknown, though it is the IID's interface: only its count is touched here.
+  TKELOPtr<IUnknown> Made;
+  EnsureSucceeded(ResultWithObject(Core->NewObject(IID, Made.PutVoid()), Made), "Cannot create object (%d)");
+  *Obj = Made.Detach();
 }
 
 bool FindHostService(const TGUID& IID, void** Service) noexcept {
   *Service = nullptr;
   const TKELOPtr<IKELOCore> Core(StoredCore.load(std::memory_order_acquire));
   if (!Core) return false;
-  const bool Found = Succeeded(Core->QueryInterface(IID, Service));
-  if (!Found && *Service) {
-    // A host that fails yet hands out a reference still gets it back.
-    static_cast<IUnknown*>(*Service)->Release();
-    *Service = nullptr;
-  }
-  return Found;
+  TKELOPtr<IUnknown> Found;
+  if (Failed(ResultWithObject(Core->QueryInterface(IID, Found.PutVoid()), Found))) return false;
+  *Service = Found.Detach();
+  return true;
 }
 
 std::u16string GetProfileFolder() {
@@ -63,16 +64,12 @@ std::u16string GetProfileFolder() {
   return HostStringToText(Path.Get());
 }
 
-std::u16string HostStringToText(IKELOString* S) noexcept {
+std::u16string HostStringToText(IKELOString* S) {
   if (!S) return {};
   const int32_t Length = S->GetLength();
   const char16_t* Chars = S->GetData();
   if (Length <= 0 || !Chars) return {};
-  try {
-    return std::u16string(Chars, static_cast<size_t>(Length));
-  } catch (...) {
-    return {};
-  }
+  return std::u16string(Chars, static_cast<size_t>(Length));
 }
 
 void NewHostString(const char16_t* Chars, int32_t Length, TKELOPtr<IKELOString>& S) {

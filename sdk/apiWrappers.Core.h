@@ -23,7 +23,8 @@ void EnsureSucceeded(HRESULT Code, std::string_view Format);
 // A counted copy of the stored core; raises "Plugin was not initialized" when none is stored.
 TKELOPtr<IKELOCore> RequireCore();
 
-// IKELOCore.NewObject; a failure raises "Cannot create object (%d)".
+// IKELOCore.NewObject; a failure raises "Cannot create object (%d)", and so does a success
+// without an object (with E_POINTER).
 void CreateHostObject(const TGUID& IID, void** Obj);
 template <class I>
 TKELOPtr<I> CreateHostObject() {
@@ -32,7 +33,8 @@ TKELOPtr<I> CreateHostObject() {
   return Obj;
 }
 
-// The host's service of that identifier: false (no error) without a stored core or service.
+// The host's service of that identifier: false (no error) without a stored core or service,
+// and when the host answers success without one.
 bool FindHostService(const TGUID& IID, void** Service) noexcept;
 template <class I>
 TKELOPtr<I> FindHostService() noexcept {
@@ -45,8 +47,9 @@ TKELOPtr<I> FindHostService() noexcept {
 // raises "Profile path is not found".
 std::u16string GetProfileFolder();
 
-// The text of a host string; an empty reference gives empty text. Never raises.
-std::u16string HostStringToText(IKELOString* S) noexcept;
+// The text of a host string; an empty reference gives empty text. Raises only when the text
+// cannot be copied (out of memory): no text is ever silently lost.
+std::u16string HostStringToText(IKELOString* S);
 
 // A new host string of Length UTF-16 units; a failing SetData raises
 // "Cannot set data to IKELOString (%d)".

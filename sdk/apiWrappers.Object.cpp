@@ -33,13 +33,6 @@ uint32_t TInterfacedObjectEx::ReleaseReference() noexcept {
   return static_cast<uint32_t>(Left);
 }
 
-void TInterfacedObjectEx::Destroy(TInterfacedObjectEx* Obj) {
-  if (!Obj) return;
-  if (Obj->FRefCount.load(std::memory_order_acquire) != 0) throw EKELOError("Invalid Pointer");
-  Obj->FRefCount.store(1, std::memory_order_relaxed);
-  delete Obj;
-}
-
 HRESULT KELO_CALL TKELOUncountedObject::QueryInterface(const TGUID& IID, void** Obj) noexcept {
   return AnswerQuery(FindInterface(IID), Obj);
 }

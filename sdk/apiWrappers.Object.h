@@ -2,9 +2,9 @@
 // and the smart pointer that holds interface references.
 //
 // Counting rule: an object is born with count 1 (so references a constructor takes and drops
-// on itself never destroy it); when construction ends the count is lowered to 0 and the first
-// reference a receiver takes makes it 1. AddRef and Release change it atomically and return
-// the new count; Release destroys the object at 0.
+// on itself never destroy it), and Make hands that first reference to its caller. AddRef and
+// Release change the count atomically and return the new count; Release destroys the object
+// at 0. Only Release may destroy a counted object, so its destructor is never public.
 #pragma once
 
 #include <atomic>
@@ -39,10 +39,6 @@ class TInterfacedObjectEx {
   uint32_t ReleaseReference() noexcept;
   int32_t RefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
 
-  // Destroys an object explicitly. Raises "Invalid Pointer", and leaves the object alive,
-  // while references to it remain.
-  static void Destroy(TInterfacedObjectEx* Obj);
-
  protected:
   TInterfacedObjectEx() noexcept = default;
   virtual ~TInterfacedObjectEx() = default;
@@ -51,11 +47,6 @@ class TInterfacedObjectEx {
   virtual void* FindInterface(const TGUID& IID) noexcept { return nullptr; }
 
  private:
-  template <class T, class... TArgs>
-  friend T* Construct(TArgs&&... Args);
-
-  void AfterConstruction() noexcept { FRefCount.fetch_sub(1, std::memory_order_relaxed); }
-
   std::atomic<int32_t> FRefCount{1};
 };
 
@@ -116,14 +107,6 @@ class TKELOImplements : public TBase, public TFirst, public TRest... {
       return Lookup<TInterface, TNext>(IID);
   }
 };
-
-// Makes a counted object: count 0 when construction ends, as the counting rule says.
-template <class T, class... TArgs>
-T* Construct(TArgs&&... Args) {
-  T* Obj = new T(std::forward<TArgs>(Args)...);
-  Obj->AfterConstruction();
-  return Obj;
-}
 
 // One reference to an interface (or a counted object). Copying adds a reference, resetting
 // releases it; assignment takes the new reference before it releases the old one.
@@ -188,7 +171,7 @@ class TKELOPtr {
   template <class U>
   TKELOPtr<U> Query() const noexcept {
     TKELOPtr<U> Result;
-    if (FPtr) FPtr->QueryInterface(U::IID, Result.PutVoid());
+    if (FPtr) ResultWithObject(FPtr->QueryInterface(U::IID, Result.PutVoid()), Result);
     return Result;
   }
 
@@ -196,10 +179,27 @@ class TKELOPtr {
   T* FPtr = nullptr;
 };
 
-// Makes a counted object and takes the first reference to it.
+// The result of a call that hands out an object through Object.Put(): a failure hands out
+// nothing (a reference handed out with it is released), and a success that handed out no
+// object counts as failure, E_POINTER. Object is read only after the call has filled it, so
+// `ResultWithObject(Host->Get(Object.Put()), Object)` is safe in any evaluation order.
+template <class T>
+HRESULT ResultWithObject(HRESULT Code, TKELOPtr<T>& Object) noexcept {
+  if (Failed(Code)) {
+    Object.Reset();
+    return Code;
+  }
+  return Object ? Code : E_POINTER;
+}
+
+// Makes a counted object and hands its first reference to the caller.
 template <class T, class... TArgs>
 TKELOPtr<T> Make(TArgs&&... Args) {
-  return TKELOPtr<T>(Construct<T>(std::forward<TArgs>(Args)...));
+  static_assert(std::is_base_of_v<TInterfacedObjectEx, T>, "Make is for counted objects");
+  // A public destructor would let an owner delete the object, or a stack hold it, while the
+  // host still has references.
+  static_assert(!std::is_destructible_v<T>, "a counted class must not have a public destructor");
+  return TKELOPtr<T>::Adopt(new T(std::forward<TArgs>(Args)...));
 }
 
 // Stores a reference in a slot's out-parameter: the receiver owns it.

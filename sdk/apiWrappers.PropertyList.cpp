@@ -5,15 +5,13 @@
 
 template <class TForward>
 HRESULT TKELOPropertyList::RunFrame(TForward&& Forward) noexcept {
-  HRESULT Result = S_OK;
-  try {
+  return KELOGuard([&] {
+    HRESULT Result = S_OK;
     if (!CanAccess(Result)) return Result;
     Result = S_OK;
     Forward(Result);
-  } catch (...) {
-    Result = E_UNEXPECTED;
-  }
-  return Result;
+    return Result;
+  });
 }
 
 void KELO_CALL TKELOPropertyList::BeginUpdate() noexcept {
@@ -155,7 +153,7 @@ void TKELOPropertyList::WriteObjectValue(int32_t PropertyID, IUnknown* Value, HR
     return;
   }
   TKELOPtr<IKELOString> Text;
-  if (!Value || Failed(Value->QueryInterface(IKELOString::IID, Text.PutVoid())) || !Text) {
+  if (!Value || Failed(ResultWithObject(Value->QueryInterface(IKELOString::IID, Text.PutVoid()), Text))) {
     Result = E_NOTIMPL;
     return;
   }

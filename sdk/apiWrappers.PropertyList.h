@@ -10,9 +10,9 @@
 
 #include <mutex>
 
-#include "runtime/KELO.Runtime.Variant.h"
 #include "sdk/apiObjects.h"
 #include "sdk/apiWrappers.Object.h"
+#include "sdk/apiWrappers.Variant.h"
 
 class TKELOPropertyList : public TKELOImplements<TInterfacedObjectEx, IKELOPropertyList2> {
  public:

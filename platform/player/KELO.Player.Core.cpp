@@ -164,18 +164,11 @@ HRESULT TPlayerCore::QueryService(const TGUID& IID, void** Obj) {
 }
 
 HRESULT TPlayerCore::MakeObject(const TGUID& IID, void** Obj) {
-  TKELOPtr<IUnknown> Made;
-  if (IID == IKELOString::IID)
-    Made = TKELOPtr<IUnknown>(static_cast<IKELOString*>(Construct<TPlayerString>(FFaults)));
-  else if (IID == IKELOObjectList::IID)
-    Made = TKELOPtr<IUnknown>(static_cast<IKELOObjectList*>(Construct<TPlayerObjectList>(FFaults)));
-  else if (IID == IKELOMemoryStream::IID)
-    Made = TKELOPtr<IUnknown>(static_cast<IKELOMemoryStream*>(Construct<TPlayerMemoryStream>(FFaults)));
-  else if (IID == IKELOMenuItem::IID)
-    Made = TKELOPtr<IUnknown>(static_cast<IKELOMenuItem*>(Construct<TPlayerMenuItem>(FFaults)));
-  else
-    return E_NOINTERFACE;
-  return Made->QueryInterface(IID, Obj);
+  if (IID == IKELOString::IID) return Make<TPlayerString>(FFaults)->QueryInterface(IID, Obj);
+  if (IID == IKELOObjectList::IID) return Make<TPlayerObjectList>(FFaults)->QueryInterface(IID, Obj);
+  if (IID == IKELOMemoryStream::IID) return Make<TPlayerMemoryStream>(FFaults)->QueryInterface(IID, Obj);
+  if (IID == IKELOMenuItem::IID) return Make<TPlayerMenuItem>(FFaults)->QueryInterface(IID, Obj);
+  return E_NOINTERFACE;
 }
 
 HRESULT KELO_CALL TPlayerCore::NewObject(const TGUID& IID, void** Obj) noexcept {

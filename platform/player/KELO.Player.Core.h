@@ -48,7 +48,6 @@ class TPlayerCore : public TKELOImplements<TInterfacedObjectEx, IKELOCore> {
   // with its contents when the core is destroyed; SetProfileFolder replaces it (a folder set
   // that way is never removed).
   TPlayerCore();
-  ~TPlayerCore() override;
   static TKELOPtr<TPlayerCore> Create();
 
   // Failure switches and call counters, shared by every host object this core makes.
@@ -96,6 +95,9 @@ class TPlayerCore : public TKELOImplements<TInterfacedObjectEx, IKELOCore> {
   HRESULT KELO_CALL QueryPath(int32_t PathID, IKELOString** Value) noexcept override;             // 4
   HRESULT KELO_CALL AddExtension(const TGUID& ServiceIID, IUnknown* Extension) noexcept override;  // 5
   HRESULT KELO_CALL AddService(IUnknown* Service) noexcept override;                              // 6
+
+ protected:
+  ~TPlayerCore() override;
 
  private:
   HRESULT QueryService(const TGUID& IID, void** Obj);

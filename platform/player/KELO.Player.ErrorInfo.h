@@ -27,6 +27,9 @@ class TPlayerErrorInfo : public TKELOImplements<TPlayerHostObject, IKELOErrorInf
   HRESULT KELO_CALL GetInfoFormatted(IKELOString** S) noexcept override;                                        // 4
   HRESULT KELO_CALL RecordError(int32_t ErrorCode, IKELOString* Message, IKELOString* Details) noexcept override;  // 5
 
+ protected:
+  ~TPlayerErrorInfo() override = default;
+
  private:
   mutable std::mutex FLock;
   std::vector<TPlayerRecordedError> FErrors;

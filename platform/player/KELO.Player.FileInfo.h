@@ -13,4 +13,7 @@ class TPlayerFileInfo : public TPlayerPropertyListOf<IKELOFileInfo> {
   // kind of object gives E_INVALIDARG. Clone makes a new one with the same values.
   HRESULT KELO_CALL Assign(IKELOFileInfo* Source) noexcept override;  // 14
   HRESULT KELO_CALL Clone(IKELOFileInfo** Copy) noexcept override;    // 15
+
+ protected:
+  ~TPlayerFileInfo() override = default;
 };

@@ -41,6 +41,9 @@ class TPlayerHTTPClient : public TKELOImplements<TInterfacedObjectEx, IKELOServi
   HRESULT KELO_CALL Download(IKELOString* URL, uint32_t Flags, IKELOStream* AnswerData, IKELOHTTPClientEvents* EventsHandler,
                              IUnknown* Params, void** TaskID) noexcept override;  // 3
 
+ protected:
+  ~TPlayerHTTPClient() override = default;
+
  private:
   std::shared_ptr<IPlayerHTTPTransport> Transport() const;
   HRESULT Transfer(const std::u16string& URL, IKELOStream* AnswerData, IKELOHTTPClientEvents* EventsHandler);

@@ -30,6 +30,9 @@ class TPlayerMemoryStream : public TKELOImplements<TPlayerHostObject, IKELOMemor
   // IKELOMemoryStream: the bytes (never null; valid until the next change of size).
   void* KELO_CALL GetData() noexcept override;  // 9
 
+ protected:
+  ~TPlayerMemoryStream() override = default;
+
  private:
   mutable std::mutex FLock;
   std::vector<uint8_t> FData;

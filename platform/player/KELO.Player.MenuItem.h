@@ -40,6 +40,9 @@ class TPlayerMenuItem : public TPlayerPropertyListOf<IKELOMenuItem> {
   // A stand-in menu item behind an interface pointer, or null.
   static TPlayerMenuItem* From(IUnknown* Obj) noexcept;
 
+ protected:
+  ~TPlayerMenuItem() override = default;
+
  private:
   bool FBuiltIn;
   mutable std::mutex FTreeLock;

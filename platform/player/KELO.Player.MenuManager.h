@@ -34,6 +34,9 @@ class TPlayerMenuManager : public TKELOImplements<TInterfacedObjectEx, IKELOServ
   // IKELOServiceMenuManager: an unknown number answers E_INVALIDARG.
   HRESULT KELO_CALL GetBuiltInMenu(int32_t ID, IKELOMenuItem** Item) noexcept override;  // 3
 
+ protected:
+  ~TPlayerMenuManager() override = default;
+
  private:
   std::shared_ptr<TPlayerFaults> FFaults;
   std::map<int32_t, TKELOPtr<TPlayerMenuItem>> FBuiltIn;

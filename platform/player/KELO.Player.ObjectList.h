@@ -28,6 +28,9 @@ class TPlayerObjectList : public TKELOImplements<TPlayerHostObject, IKELOObjectL
   HRESULT KELO_CALL GetObject(int32_t Index, const TGUID& IID, void** Obj) noexcept override;  // 8
   HRESULT KELO_CALL SetObject(int32_t Index, IUnknown* Obj) noexcept override;                 // 9
 
+ protected:
+  ~TPlayerObjectList() override = default;
+
  private:
   mutable std::mutex FLock;
   std::vector<TKELOPtr<IUnknown>> FItems;

@@ -39,6 +39,9 @@ class TPlayerPlayerService : public TKELOImplements<TInterfacedObjectEx, IKELOSe
   HRESULT KELO_CALL Stop() noexcept override;                         // 4
   HRESULT KELO_CALL Play(IKELOPlaylist* Playlist) noexcept override;  // 5
 
+ protected:
+  ~TPlayerPlayerService() override = default;
+
  private:
   std::shared_ptr<TPlayerFaults> FFaults;
   mutable std::mutex FLock;

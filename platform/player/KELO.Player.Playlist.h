@@ -39,6 +39,9 @@ class TPlayerPlaylist : public TKELOImplements<TPlayerHostObject, IKELOPlaylist>
   HRESULT KELO_CALL Delete(int32_t Index) noexcept override;                           // 7
   HRESULT KELO_CALL Clear() noexcept override;                                         // 8
 
+ protected:
+  ~TPlayerPlaylist() override = default;
+
  private:
   mutable std::mutex FLock;
   std::u16string FName;

@@ -33,6 +33,9 @@ class TPlayerPlaylistManager : public TKELOImplements<TInterfacedObjectEx, IKELO
   HRESULT KELO_CALL DeletePlaylist(IKELOPlaylist* Playlist) noexcept override;                                 // 8
   HRESULT KELO_CALL FindPlaylist(IKELOString* Name, IKELOPlaylist** Playlist) noexcept override;               // 9
 
+ protected:
+  ~TPlayerPlaylistManager() override = default;
+
  private:
   TKELOPtr<TPlayerPlaylist> Owned(IKELOPlaylist* Playlist) const;
 

@@ -23,6 +23,9 @@ class TPlayerString : public TKELOImplements<TPlayerHostObject, IKELOString> {
   HRESULT KELO_CALL SetChar(int32_t Index, char16_t Char) noexcept override;           // 7
   HRESULT KELO_CALL SetData(const char16_t* Chars, int32_t CharsCount) noexcept override;  // 8
 
+ protected:
+  ~TPlayerString() override = default;
+
  private:
   std::u16string FText;
 };

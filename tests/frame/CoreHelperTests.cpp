@@ -1,11 +1,29 @@
 // The stored core and the helpers built on it, against the player stand-in.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "tests/frame/FrameTestSupport.h"
 #include "sdk/apiInternet.h"
 #include "sdk/apiWrappers.Core.h"
+
+namespace {
+
+// While not 0, an allocation of exactly this many bytes fails: the one the test aims at.
+std::atomic<std::size_t> FailingAllocationSize{0};
+
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  if (Size != 0 && Size == FailingAllocationSize.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* Block = std::malloc(Size ? Size : 1)) return Block;
+  throw std::bad_alloc();
+}
+void operator delete(void* Block) noexcept { std::free(Block); }
+void operator delete(void* Block, std::size_t) noexcept { std::free(Block); }
 
 namespace {
 
@@ -68,6 +86,70 @@ TEST_F(StoredCore, HostFailuresBecomeTheirMessages) {
   Core->Faults().SetFailureCode(TPlayerCallSite::NewObject, E_NOINTERFACE);
   Core->Faults().FailAlways(TPlayerCallSite::NewObject);
   EXPECT_EQ(RaisedBy([] { CreateHostObject<IKELOObjectList>(); }), "Cannot create object (-2147467262)");
+}
+
+TEST(HostString, TextThatCannotBeCopiedRaisesInsteadOfComingBackEmpty) {
+  const std::u16string Text(300, u'x');
+  const TKELOPtr<TPlayerString> S = TPlayerString::Create(Text);
+  FailingAllocationSize = (Text.size() + 1) * sizeof(char16_t);
+  EXPECT_THROW(HostStringToText(S.Get()), std::bad_alloc);
+  FailingAllocationSize = 0;
+  EXPECT_EQ(HostStringToText(S.Get()), Text);
+}
+
+// A host whose NewObject, and whose answer for the HTTP client service, is one fixed result,
+// handing out a string with it or nothing.
+class TFixedAnswerCore : public TKELOImplements<TInterfacedObjectEx, IKELOCore> {
+ public:
+  TFixedAnswerCore(HRESULT ACode, bool AHandsOut) : FCode(ACode), FHandsOut(AHandsOut) {}
+
+  HRESULT KELO_CALL QueryInterface(const TGUID& IID, void** Obj) noexcept override {
+    if (IID == IKELOServiceHTTPClient::IID) return Answer(Obj);
+    return TKELOImplements::QueryInterface(IID, Obj);
+  }
+  HRESULT KELO_CALL NewObject(const TGUID&, void** Obj) noexcept override { return Answer(Obj); }
+  HRESULT KELO_CALL QueryPath(int32_t, IKELOString** Value) noexcept override { return E_NOTIMPL; }
+  HRESULT KELO_CALL AddExtension(const TGUID&, IUnknown*) noexcept override { return E_NOTIMPL; }
+  HRESULT KELO_CALL AddService(IUnknown*) noexcept override { return E_NOTIMPL; }
+
+ protected:
+  ~TFixedAnswerCore() override = default;
+
+ private:
+  HRESULT Answer(void** Obj) noexcept {
+    *Obj = FHandsOut ? static_cast<IKELOString*>(TPlayerString::Create().Detach()) : nullptr;
+    return FCode;
+  }
+
+  const HRESULT FCode;
+  const bool FHandsOut;
+};
+
+TEST(HostAnswer, CountsAsSuccessOnlyWithItsObject) {
+  struct TCase {
+    const char* Name;
+    HRESULT Code;
+    bool HandsOut;
+    const char* Raised;
+  };
+  const TCase Cases[] = {
+      {"success without an object", S_OK, false, "Cannot create object (-2147467261)"},
+      {"failure that still hands out an object", E_FAIL, true, "Cannot create object (-2147467259)"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const int64_t LiveAtStart = TPlayerLiveObjects::Count();
+    const TKELOPtr<TFixedAnswerCore> Core = Make<TFixedAnswerCore>(Case.Code, Case.HandsOut);
+    TKELOAPIWrappers::Initialize(Core.Get());
+    void* Service = reinterpret_cast<void*>(1);
+    EXPECT_FALSE(FindHostService(IKELOServiceHTTPClient::IID, &Service));
+    EXPECT_EQ(Service, nullptr);
+    EXPECT_FALSE(FindHostService<IKELOServiceHTTPClient>());
+    EXPECT_EQ(RaisedBy([] { CreateHostObject<IKELOString>(); }), Case.Raised);
+    EXPECT_EQ(RaisedBy([] { NewHostString(u"x"); }), Case.Raised);
+    TKELOAPIWrappers::Finalize();
+    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart) << "a string handed out with a failure was kept";
+  }
 }
 
 TEST_F(StoredCore, ProfileFolderIsTheHostsTextAsItIs) {

@@ -56,31 +56,17 @@ TEST(InterfaceIdentifier, IsSpelledFromItsText) {
   EXPECT_FALSE(KELOIID("KELOPropList") == KELOIID("KELOPropList2"));
 }
 
-TEST(CountedObject, IsBornWithCountOneAndEndsConstructionAtZero) {
-  TProbe* Probe = Construct<TProbe>();
-  EXPECT_EQ(Probe->CountSeenByConstructor, 1);
-  EXPECT_EQ(Probe->RefCount(), 0);
-  EXPECT_EQ(Alive, 1);
-  EXPECT_EQ(Probe->AddRef(), 1u);
-  EXPECT_EQ(Probe->AddRef(), 2u);
-  EXPECT_EQ(Probe->Release(), 1u);
-  EXPECT_EQ(Probe->Release(), 0u);
-  EXPECT_EQ(Alive, 0);
-}
-
-TEST(CountedObject, RefusesDestructionWhileReferencesRemain) {
+TEST(CountedObject, IsBornWithCountOneWhichMakeHandsOver) {
   TKELOPtr<TProbe> Probe = Make<TProbe>();
-  try {
-    TInterfacedObjectEx::Destroy(Probe.Get());
-    FAIL() << "destroyed a referenced object";
-  } catch (const EKELOError& Error) {
-    EXPECT_STREQ(Error.what(), "Invalid Pointer");
-  }
+  EXPECT_EQ(Probe->CountSeenByConstructor, 1);
+  EXPECT_EQ(Probe->RefCount(), 1);
   EXPECT_EQ(Alive, 1);
-  Probe.Reset();
-  EXPECT_EQ(Alive, 0);
-
-  TInterfacedObjectEx::Destroy(Construct<TProbe>());  // count 0: destroyed
+  TProbe* Raw = Probe.Get();
+  EXPECT_EQ(Raw->AddRef(), 2u);
+  EXPECT_EQ(Raw->AddRef(), 3u);
+  EXPECT_EQ(Raw->Release(), 2u);
+  EXPECT_EQ(Raw->Release(), 1u);
+  EXPECT_EQ(Probe.Detach()->Release(), 0u);
   EXPECT_EQ(Alive, 0);
 }
 
@@ -144,6 +130,34 @@ TEST(SmartPointer, CopiesShareAndResetsRelease) {
   EXPECT_EQ(Adopted->RefCount(), 1);
   Adopted = nullptr;
   EXPECT_EQ(Alive, 0);
+}
+
+TEST(HandedOutObject, CountsOnlyWhenTheCallSucceededWithOne) {
+  struct TCase {
+    const char* Name;
+    HRESULT Code;
+    bool HandsOut;
+    HRESULT Expected;
+  };
+  const TCase Cases[] = {
+      {"success with an object", S_OK, true, S_OK},
+      {"another success with an object", S_FALSE, true, S_FALSE},
+      {"success without an object", S_OK, false, E_POINTER},
+      {"failure that still hands out an object", E_FAIL, true, E_FAIL},
+      {"failure without an object", E_NOINTERFACE, false, E_NOINTERFACE},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const auto Call = [&](IProbe** Out) {
+      if (Case.HandsOut) *Out = Make<TProbe>().Detach();
+      return Case.Code;
+    };
+    TKELOPtr<IProbe> Object;
+    EXPECT_EQ(ResultWithObject(Call(Object.Put()), Object), Case.Expected);
+    EXPECT_EQ(static_cast<bool>(Object), Succeeded(Case.Expected));
+    Object.Reset();
+    EXPECT_EQ(Alive, 0) << "a reference handed out with a failure was kept";
+  }
 }
 
 TEST(CountedObject, CountsFromManyThreads) {

@@ -24,6 +24,8 @@ class TRefusingList : public TKELOPropertyList {
   std::vector<std::string> Calls;
 
  protected:
+  ~TRefusingList() override = default;
+
   bool CanAccess(HRESULT& Result) override {
     Result = E_PENDING;
     return false;
@@ -44,6 +46,8 @@ class TVariantList : public TKELOPropertyList {
   int Updates = 0;
 
  protected:
+  ~TVariantList() override = default;
+
   void UpdateStarted() override { ++Updates; }
   void UpdateFinished() override { throw EKELOError("raised by a hook"); }
   void ReadVariantValue(int32_t PropertyID, TKELOVariantValue& Value, HRESULT& Result) override {
@@ -73,6 +77,9 @@ struct IProbeFile : IKELOPropertyList {
 class TProbeFile : public TKELOPropertyListExtension<TVariantList, IProbeFile> {
  public:
   int32_t KELO_CALL Own() noexcept override { return 42; }
+
+ protected:
+  ~TProbeFile() override = default;
 };
 
 using PropertyList = TStoredCoreTest;

@@ -67,6 +67,9 @@ class TRecordingEvents : public TKELOImplements<TInterfacedObjectEx, IKELOHTTPCl
     Events.push_back("progress " + std::to_string(Downloaded) + "/" + std::to_string(Total));
   }
   std::vector<std::string> Events;  // written by the downloading thread only
+
+ protected:
+  ~TRecordingEvents() override = default;
 };
 
 struct TDownloadResult {

@@ -16,14 +16,16 @@ class TTestAction : public TKELOImplements<TInterfacedObjectEx, IKELOActionEvent
  public:
   explicit TTestAction(std::function<void(IUnknown*)> ABody = {}, std::atomic<int>* ADestroyed = nullptr)
       : FBody(std::move(ABody)), FDestroyed(ADestroyed) {}
-  ~TTestAction() override {
-    if (FDestroyed) ++*FDestroyed;
-  }
   void KELO_CALL OnExecute(IUnknown* Data) noexcept override {
     ++Calls;
     if (FBody) FBody(Data);
   }
   std::atomic<int> Calls{0};
+
+ protected:
+  ~TTestAction() override {
+    if (FDestroyed) ++*FDestroyed;
+  }
 
  private:
   std::function<void(IUnknown*)> FBody;
@@ -58,6 +60,9 @@ class TTestEvents : public TKELOImplements<TInterfacedObjectEx, IKELOHTTPClientE
   }
   bool Refuse = false;
   TKELOPtr<IKELOErrorInfo> Kept;  // the error object, as the plugin's handler keeps it
+
+ protected:
+  ~TTestEvents() override = default;
 
  private:
   void Note(std::string Event) {

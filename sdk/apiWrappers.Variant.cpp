@@ -1,4 +1,4 @@
-#include "runtime/KELO.Runtime.Variant.h"
+#include "sdk/apiWrappers.Variant.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "runtime/KELO.Runtime.Error.h"
-#include "runtime/KELO.Runtime.Variant.h"
+#include "sdk/apiWrappers.Variant.h"
 
 namespace {
 

@@ -55,6 +55,7 @@ TKELOImageTOC TKELOImage::TOC() const {
 TKELOImageReadResult TKELOImage::Read(int32_t First, uint32_t Count, uint8_t* Buffer) const {
   if (First < 0 || First > FLeadOut || Count > static_cast<uint32_t>(FLeadOut - First))
     return TKELOImageReadResult::OutOfRange;
+  if (Count == 0) return TKELOImageReadResult::Done;
   // The run holding First: the last one starting at or before it.
   auto Extent = std::upper_bound(FExtents.begin(), FExtents.end(), First,
                                  [](int32_t Sector, const TKELOImageExtent& Run) { return Sector < Run.First; });

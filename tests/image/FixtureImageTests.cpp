@@ -352,10 +352,14 @@ TEST(FixtureSheets, CDTextFileBesideTheSheet) {
   const auto Image = Mount(Folder / "cdtext.cue");
   ASSERT_TRUE(Image);
   const std::vector<TKELOImageText>& Text = Image->Text();
-  for (const TKELOImageText& Expected : std::vector<TKELOImageText>{
-           {Title, 0, u"The Voice of the Gnu"}, {Performer, 0, u"A Gnu"}, {Genre, 0, u"Animal Soundz"},
-           {Title, 1, u"I Will Survive"}, {Performer, 1, u"Gnu2"}, {Title, 3, u"Gnu Opera"}})
-    EXPECT_NE(std::find(Text.begin(), Text.end(), Expected), Text.end()) << std::string(Expected.Text.begin(), Expected.Text.end());
+  for (const TKELOImageText& Expected : std::vector<TKELOImageText>{{Title, 0, u"The Voice of the Gnu"},
+                                                                    {Performer, 0, u"A Gnu"},
+                                                                    {Genre, 0, u"Animal Soundz"},
+                                                                    {Title, 1, u"I Will Survive"},
+                                                                    {Performer, 1, u"Gnu2"},
+                                                                    {Title, 3, u"Gnu Opera"}})
+    EXPECT_NE(std::find(Text.begin(), Text.end(), Expected), Text.end())
+        << std::string(Expected.Text.begin(), Expected.Text.end());
 }
 
 // ---- cdrdao tables -------------------------------------------------------------------------------

@@ -79,7 +79,8 @@ CATALOG 0123456789012
 TITLE "Ünïcødé ‘Album’ 日本"
 PERFORMER "The Band"
 SONGWRITER "Writer"
-FILE "audio.bin" )") + Type + R"(
+FILE "audio.bin" )") +
+                     Type + R"(
   TRACK 01 AUDIO
     TITLE "First"
     ISRC GBAYE0000001
@@ -99,17 +100,28 @@ FILE "audio.bin" )") + Type + R"(
   return Sheet(Folder, Ended, Encoding);
 }
 
-const std::vector<TKELOImageText> OneBinaryText = {
-    {Title, 0, u"Ünïcødé ‘Album’ 日本"}, {Performer, 0, u"The Band"}, {Songwriter, 0, u"Writer"},
-    {Title, 1, u"First"},                 {Title, 2, u"Second"},       {Performer, 2, u"Guest"},
-    {Title, 3, u"Third"}};
+const std::vector<TKELOImageText> OneBinaryText = {{Title, 0, u"Ünïcødé ‘Album’ 日本"},
+                                                   {Performer, 0, u"The Band"},
+                                                   {Songwriter, 0, u"Writer"},
+                                                   {Title, 1, u"First"},
+                                                   {Title, 2, u"Second"},
+                                                   {Performer, 2, u"Guest"},
+                                                   {Title, 3, u"Third"}};
 
 TCase OneBinaryCase(const char* Name, const char* Type, std::vector<uint8_t> Bytes, TEncoding Encoding,
                     const char* LineEnd) {
   return {Name,
           [=](const TTempFolder& Folder) { return OneBinary(Folder, Type, Bytes, Encoding, LineEnd); },
-          1, {150, 900, 1800}, {false, false, false}, 3150, {0, 0, 150}, 1,
-          [] { return Slice(PCM1, 750, 900); }, OneBinaryText, "0123456789012", "GBAYE0000001"};
+          1,
+          {150, 900, 1800},
+          {false, false, false},
+          3150,
+          {0, 0, 150},
+          1,
+          [] { return Slice(PCM1, 750, 900); },
+          OneBinaryText,
+          "0123456789012",
+          "GBAYE0000001"};
 }
 
 const TCase Cases[] = {
@@ -135,8 +147,16 @@ FILE "sub\03 Three.aiff" AIFF
     INDEX 01 00:02:00
 )");
      },
-     1, {150, 1150, 2100}, {false, false, false}, 2550, {0, 0, 150}, 1,
-     [] { return Join({PCM2, Slice(PCM3, 0, 150)}); }, {}},
+     1,
+     {150, 1150, 2100},
+     {false, false, false},
+     2550,
+     {0, 0, 150},
+     1,
+     [] {
+       return Join({PCM2, Slice(PCM3, 0, 150)});
+     },
+     {}},
     {"a track's INDEX 00 at the end of the previous file",
      [](const TTempFolder& Folder) {
        WriteSound(Folder / "a.wav", SF_FORMAT_WAV, Slice(PCM1, 0, 1000));
@@ -150,13 +170,28 @@ FILE "b.bin" BINARY
     INDEX 01 00:00:00
 )");
      },
-     1, {150, 1150}, {false, false}, 1950, {0, 100}, 0, [] { return Slice(PCM1, 0, 1000); }, {}},
+     1,
+     {150, 1150},
+     {false, false},
+     1950,
+     {0, 100},
+     0,
+     [] { return Slice(PCM1, 0, 1000); },
+     {}},
     {"one FLAC file",
      [](const TTempFolder& Folder) {
        WriteSound(Folder / "disc.flac", SF_FORMAT_FLAC, PCM1);
-       return Sheet(Folder, "FILE disc.flac FLAC\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:20:00\n");
+       return Sheet(Folder,
+                    "FILE disc.flac FLAC\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:20:00\n");
      },
-     1, {150, 1650}, {false, false}, 3150, {0, 0}, 1, [] { return Slice(PCM1, 1500, 1500); }, {}},
+     1,
+     {150, 1650},
+     {false, false},
+     3150,
+     {0, 0},
+     1,
+     [] { return Slice(PCM1, 1500, 1500); },
+     {}},
     {"hidden track before track 1, PREGAP and POSTGAP",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "disc.bin", Slice(PCM1, 0, 2000));
@@ -172,41 +207,84 @@ FILE "b.bin" BINARY
     INDEX 01 00:20:00
 )");
      },
-     1, {525, 1425, 1875}, {false, false, false}, 2375, {375, 150, 0}, 1,
-     [] { return Join({Slice(PCM1, 1125, 375), Zeros(75)}); }, {}},
+     1,
+     {525, 1425, 1875},
+     {false, false, false},
+     2375,
+     {375, 150, 0},
+     1,
+     [] {
+       return Join({Slice(PCM1, 1125, 375), Zeros(75)});
+     },
+     {}},
     {"Enhanced CD, the session gap not in the image",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "disc.bin", Slice(PCM1, 0, 1300));
-       return Sheet(Folder, "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
-                            "INDEX 01 00:06:50\nTRACK 03 MODE1/2352\nINDEX 01 00:13:25\n");
+       return Sheet(Folder,
+                    "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+                    "INDEX 01 00:06:50\nTRACK 03 MODE1/2352\nINDEX 01 00:13:25\n");
      },
-     1, {150, 650, 12550}, {false, false, true}, 12850, {0, 0, 0}, 1,
-     [] { return Join({Slice(PCM1, 500, 500), Zeros(11400)}); }, {}},
+     1,
+     {150, 650, 12550},
+     {false, false, true},
+     12850,
+     {0, 0, 0},
+     1,
+     [] {
+       return Join({Slice(PCM1, 500, 500), Zeros(11400)});
+     },
+     {}},
     {"Enhanced CD, the session gap stored as the data track's INDEX 00",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "disc.bin", Join({Slice(PCM1, 0, 1000), Zeros(11400), Slice(PCM1, 1000, 300)}));
-       return Sheet(Folder, "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
-                            "INDEX 01 00:06:50\nTRACK 03 MODE1/2352\nINDEX 00 00:13:25\nINDEX 01 02:45:25\n");
+       return Sheet(Folder,
+                    "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+                    "INDEX 01 00:06:50\nTRACK 03 MODE1/2352\nINDEX 00 00:13:25\nINDEX 01 02:45:25\n");
      },
-     1, {150, 650, 12550}, {false, false, true}, 12850, {0, 0, 11400}, 1,
-     [] { return Join({Slice(PCM1, 500, 500), Zeros(11400)}); }, {}},
+     1,
+     {150, 650, 12550},
+     {false, false, true},
+     12850,
+     {0, 0, 11400},
+     1,
+     [] {
+       return Join({Slice(PCM1, 500, 500), Zeros(11400)});
+     },
+     {}},
     {"Enhanced CD, the session gap as PREGAP before a 2048-byte data file",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "disc.bin", Slice(PCM1, 0, 1000));
        WriteBytes(Folder / "data.iso", std::vector<uint8_t>(300 * 2048, 0x5A));
-       return Sheet(Folder, "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
-                            "INDEX 01 00:06:50\nFILE data.iso BINARY\nTRACK 03 MODE1/2048\nPREGAP 02:32:00\n"
-                            "INDEX 01 00:00:00\n");
+       return Sheet(Folder,
+                    "FILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+                    "INDEX 01 00:06:50\nFILE data.iso BINARY\nTRACK 03 MODE1/2048\nPREGAP 02:32:00\n"
+                    "INDEX 01 00:00:00\n");
      },
-     1, {150, 650, 12550}, {false, false, true}, 12850, {0, 0, 11400}, 1,
-     [] { return Join({Slice(PCM1, 500, 500), Zeros(11400)}); }, {}},
+     1,
+     {150, 650, 12550},
+     {false, false, true},
+     12850,
+     {0, 0, 11400},
+     1,
+     [] {
+       return Join({Slice(PCM1, 500, 500), Zeros(11400)});
+     },
+     {}},
     {"mixed mode: a data track first",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "disc.bin", PCM1);
-       return Sheet(Folder, "FILE disc.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
-                            "INDEX 00 00:04:00\nINDEX 01 00:06:00\nTRACK 03 AUDIO\nINDEX 01 00:30:00\n");
+       return Sheet(Folder,
+                    "FILE disc.bin BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+                    "INDEX 00 00:04:00\nINDEX 01 00:06:00\nTRACK 03 AUDIO\nINDEX 01 00:30:00\n");
      },
-     1, {150, 600, 2400}, {true, false, false}, 3150, {0, 150, 0}, 1, [] { return Slice(PCM1, 450, 1800); }, {}},
+     1,
+     {150, 600, 2400},
+     {true, false, false},
+     3150,
+     {0, 150, 0},
+     1,
+     [] { return Slice(PCM1, 450, 1800); },
+     {}},
     {"cdrdao table: SILENCE, START, ZERO, DATAFILE, CD-Text with a language map",
      [](const TTempFolder& Folder) {
        WriteSound(Folder / "audio.wav", SF_FORMAT_WAV, Slice(PCM1, 0, 1500));
@@ -251,10 +329,18 @@ DATAFILE "data.iso" 00:04:00
 )");
        return Folder / "disc.toc";
      },
-     1, {225, 1125, 1875}, {false, false, true}, 2175, {75, 75, 0}, 0,
-     [] { return Join({Zeros(75), Slice(PCM1, 0, 750), Zeros(75)}); },
+     1,
+     {225, 1125, 1875},
+     {false, false, true},
+     2175,
+     {75, 75, 0},
+     0,
+     [] {
+       return Join({Zeros(75), Slice(PCM1, 0, 750), Zeros(75)});
+     },
      {{Title, 0, u"Disc"}, {Performer, 0, u"José \"Quoted\""}, {Title, 1, u"One"}, {Title, 2, u"Two"}},
-     "0123456789012", "USABC0000001"},
+     "0123456789012",
+     "USABC0000001"},
 };
 
 class GeneratedImages : public ::testing::TestWithParam<TCase> {};
@@ -305,8 +391,9 @@ TEST(DataSectors, FilesStoringLessThanASectorGetSyncAndHeader) {
   for (size_t Index = 0; Index < User.size(); ++Index) User[Index] = static_cast<uint8_t>(Index * 13 + Index / 2048);
   WriteBytes(Folder / "data.iso", User);
   WriteBytes(Folder / "audio.bin", Slice(PCM1, 0, 100));
-  WriteText(Folder / "disc.cue", "FILE data.iso BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
-                                 "FILE audio.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+  WriteText(Folder / "disc.cue",
+            "FILE data.iso BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
+            "FILE audio.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
   const auto Image = Mount(Folder / "disc.cue");
   ASSERT_TRUE(Image);
   ASSERT_EQ(Image->TOC().TrackStarts, (std::vector<int32_t>{150, 152}));
@@ -315,21 +402,17 @@ TEST(DataSectors, FilesStoringLessThanASectorGetSyncAndHeader) {
     const uint8_t* Frame = Sectors.data() + Index * Sector;
     const std::vector<uint8_t> Sync = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
     EXPECT_TRUE(std::equal(Sync.begin(), Sync.end(), Frame));
-    EXPECT_EQ(Frame[12], 0x00);                                  // minute 0
-    EXPECT_EQ(Frame[13], 0x02);                                  // second 2: after the lead-in
-    EXPECT_EQ(Frame[14], static_cast<uint8_t>(Index));           // frame
-    EXPECT_EQ(Frame[15], 1);                                     // mode 1
+    EXPECT_EQ(Frame[12], 0x00);                         // minute 0
+    EXPECT_EQ(Frame[13], 0x02);                         // second 2: after the lead-in
+    EXPECT_EQ(Frame[14], static_cast<uint8_t>(Index));  // frame
+    EXPECT_EQ(Frame[15], 1);                            // mode 1
     EXPECT_TRUE(std::equal(User.begin() + Index * 2048, User.begin() + (Index + 1) * 2048, Frame + 16));
     EXPECT_TRUE(std::all_of(Frame + 16 + 2048, Frame + Sector, [](uint8_t Byte) { return Byte == 0; }));
   }
   EXPECT_TRUE(std::equal(Sectors.begin() + 2 * Sector, Sectors.end(), PCM1.begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, GeneratedImages, ::testing::ValuesIn(Cases), [](const auto& Info) {
-  std::string Name;
-  for (const char* Character = Info.param.Name; *Character; ++Character)
-    Name += std::isalnum(static_cast<unsigned char>(*Character)) ? *Character : '_';
-  return Name;
-});
+INSTANTIATE_TEST_SUITE_P(Images, GeneratedImages, ::testing::ValuesIn(Cases),
+                         [](const auto& Info) { return TestName(Info.param.Name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -93,6 +94,13 @@ void WriteSparseWave(const std::string& Path, uint64_t Sectors) {
   Little(Header, Data, 4);
   WriteBytes(Path, Header);
   std::filesystem::resize_file(Path, Header.size() + Data);
+}
+
+std::string TestName(const char* Description) {
+  std::string Name;
+  for (; *Description; ++Description)
+    Name += std::isalnum(static_cast<unsigned char>(*Description)) ? *Description : '_';
+  return Name;
 }
 
 std::string MSF(int32_t Sectors) {

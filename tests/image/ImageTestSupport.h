@@ -43,6 +43,9 @@ void WriteSound(const std::string& Path, int Format, const std::vector<uint8_t>&
 void WriteSparse(const std::string& Path, uint64_t Bytes);
 void WriteSparseWave(const std::string& Path, uint64_t Sectors);
 
+// A case's description as a test name: letters and digits kept, everything else "_".
+std::string TestName(const char* Description);
+
 // "MM:SS:FF" of a sector count.
 std::string MSF(int32_t Sectors);
 

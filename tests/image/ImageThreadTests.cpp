@@ -16,8 +16,9 @@ TEST(ImageThreads, ReadsFromManyThreadsAtOnceEachGetTheirOwnBytes) {
   const std::vector<uint8_t> First = PatternPCM(11, 600), Second = PatternPCM(12, 600);
   WriteBytes(Folder / "one.bin", First);
   WriteSound(Folder / "two.flac", SF_FORMAT_FLAC, Second);
-  WriteText(Folder / "disc.cue", "FILE one.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
-                                 "FILE two.flac FLAC\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+  WriteText(Folder / "disc.cue",
+            "FILE one.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+            "FILE two.flac FLAC\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
   const auto Image = Mount(Folder / "disc.cue");
   ASSERT_TRUE(Image);
   std::vector<uint8_t> Disc = First;
@@ -36,8 +37,7 @@ TEST(ImageThreads, ReadsFromManyThreadsAtOnceEachGetTheirOwnBytes) {
           ++Failed;
           continue;
         }
-        if (!std::equal(Buffer.begin(), Buffer.begin() + Count * Sector, Disc.begin() + size_t(From) * Sector))
-          ++Wrong;
+        if (!std::equal(Buffer.begin(), Buffer.begin() + Count * Sector, Disc.begin() + size_t(From) * Sector)) ++Wrong;
       }
     });
   }

@@ -44,116 +44,151 @@ std::string Fifo(const TTempFolder& Folder, const std::string& Name) {
 }
 
 const TRefusal Refusals[] = {
-    {"the sheet itself a FIFO", [](const TTempFolder& Folder) { return Fifo(Folder, "disc.cue"); }, "",
+    {"the sheet itself a FIFO",
+     [](const TTempFolder& Folder) { return Fifo(Folder, "disc.cue"); },
+     "",
      {"@/disc.cue", "is a FIFO"}},
     {"a FIFO as the audio file",
      [](const TTempFolder& Folder) {
        Fifo(Folder, "audio.bin");
        return CueNaming(Folder, "audio.bin");
      },
-     ":2:", {"@/audio.bin", "is a FIFO", "only regular files"}},
+     ":2:",
+     {"@/audio.bin", "is a FIFO", "only regular files"}},
     {"a FIFO as a table's audio file",
      [](const TTempFolder& Folder) {
        Fifo(Folder, "audio.wav");
        WriteText(Folder / "disc.toc", "CD_DA\n\nTRACK AUDIO\nFILE \"audio.wav\" 0\n");
        return Folder / "disc.toc";
      },
-     ":4:", {"@/audio.wav", "is a FIFO"}},
+     ":4:",
+     {"@/audio.wav", "is a FIFO"}},
     {"a directory as the audio file",
      [](const TTempFolder& Folder) {
        std::filesystem::create_directory(Folder / "audio.bin");
        return CueNaming(Folder, "audio.bin");
      },
-     ":2:", {"@/audio.bin", "is a directory"}},
-    {"a device as the audio file", [](const TTempFolder& Folder) { return CueNaming(Folder, "/dev/null"); }, ":2:",
+     ":2:",
+     {"@/audio.bin", "is a directory"}},
+    {"a device as the audio file",
+     [](const TTempFolder& Folder) { return CueNaming(Folder, "/dev/null"); },
+     ":2:",
      {"\"/dev/null\" is a device"}},
-    {"a missing audio file", [](const TTempFolder& Folder) { return CueNaming(Folder, "gone.bin"); }, ":2:",
+    {"a missing audio file",
+     [](const TTempFolder& Folder) { return CueNaming(Folder, "gone.bin"); },
+     ":2:",
      {"@/gone.bin", "does not exist"}},
     {"a missing CD-Text file",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "audio.bin", Audio);
        return Cue(Folder, "CDTEXTFILE \"packs.cdt\"\nFILE audio.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
      },
-     ":1:", {"@/packs.cdt", "does not exist"}},
-    {"48000 Hz audio", [](const TTempFolder& Folder) { return WithSound(Folder, 48000, 2, SF_FORMAT_PCM_16); }, ":2:",
+     ":1:",
+     {"@/packs.cdt", "does not exist"}},
+    {"48000 Hz audio",
+     [](const TTempFolder& Folder) { return WithSound(Folder, 48000, 2, SF_FORMAT_PCM_16); },
+     ":2:",
      {"@/track.wav", "48000 Hz", "44100 Hz 16-bit stereo"}},
-    {"mono audio", [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 1, SF_FORMAT_PCM_16); }, ":2:",
+    {"mono audio",
+     [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 1, SF_FORMAT_PCM_16); },
+     ":2:",
      {"@/track.wav", "1 channel(s)"}},
-    {"24-bit audio", [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 2, SF_FORMAT_PCM_24); }, ":2:",
+    {"24-bit audio",
+     [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 2, SF_FORMAT_PCM_24); },
+     ":2:",
      {"@/track.wav", "24-bit"}},
     {"an audio file shorter than the sheet says",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "audio.bin", Audio);
-       return Cue(Folder, "FILE audio.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:03:00\n");
+       return Cue(Folder,
+                  "FILE audio.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:03:00\n");
      },
-     ":5:", {"INDEX 01 at 00:03:00 lies past the end of", "@/audio.bin", "holds 00:02:50"}},
+     ":5:",
+     {"INDEX 01 at 00:03:00 lies past the end of", "@/audio.bin", "holds 00:02:50"}},
     {"an audio file shorter than the table says",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "audio.bin", Audio);
        WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"audio.bin\" 00:01:00 00:02:00\n");
        return Folder / "disc.toc";
      },
-     ":3:", {"@/audio.bin", "is shorter than this statement says"}},
+     ":3:",
+     {"@/audio.bin", "is shorter than this statement says"}},
     {"seconds of 61",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);
        return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:61:00\n");
      },
-     ":3:", {"MM:SS:FF"}},
+     ":3:",
+     {"MM:SS:FF"}},
     {"an INDEX number past 32 bits",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);
        return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 4294967297 00:00:00\n");
      },
-     ":3:", {"INDEX needs a number"}},
+     ":3:",
+     {"INDEX needs a number"}},
     {"TRACK 000",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);
        return Cue(Folder, "FILE a.bin BINARY\nTRACK 000 AUDIO\n");
      },
-     ":2:", {"TRACK needs a number"}},
-    {"TRACK before any FILE", [](const TTempFolder& Folder) { return Cue(Folder, "TRACK 01 AUDIO\n"); }, ":1:",
+     ":2:",
+     {"TRACK needs a number"}},
+    {"TRACK before any FILE",
+     [](const TTempFolder& Folder) { return Cue(Folder, "TRACK 01 AUDIO\n"); },
+     ":1:",
      {"before any FILE"}},
     {"an unknown track mode",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);
        return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 MODE3_FORM1\n");
      },
-     ":2:", {"no mode"}},
+     ":2:",
+     {"no mode"}},
     {"a track without INDEX 01",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);
        return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nTRACK 03 AUDIO\n");
      },
-     ":4:", {"track 02 has no INDEX 01"}},
+     ":4:",
+     {"track 02 has no INDEX 01"}},
     {"a duplicate track number",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);
        return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 01 AUDIO\n");
      },
-     ":4:", {"does not follow track 01"}},
+     ":4:",
+     {"does not follow track 01"}},
     {"a sound file's type the reader does not take",
-     [](const TTempFolder& Folder) { return CueNaming(Folder, "a.mp3", "MP3"); }, ":2:", {"type MP3"}},
+     [](const TTempFolder& Folder) { return CueNaming(Folder, "a.mp3", "MP3"); },
+     ":2:",
+     {"type MP3"}},
     {"an empty sheet", [](const TTempFolder& Folder) { return Cue(Folder, ""); }, "", {"names no TRACK"}},
     {"a table's string left open",
      [](const TTempFolder& Folder) {
        WriteText(Folder / "disc.toc", "CD_DA\nCD_TEXT {\n LANGUAGE 0 {\n  TITLE \"open\n }\n}\n");
        return Folder / "disc.toc";
      },
-     ":4:", {"not closed"}},
+     ":4:",
+     {"not closed"}},
     {"a table's unknown statement",
      [](const TTempFolder& Folder) {
        WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nSILENCE 00:01:00\nWHATEVER 1\n");
        return Folder / "disc.toc";
      },
-     ":4:", {"unknown track statement \"WHATEVER\""}},
+     ":4:",
+     {"unknown track statement \"WHATEVER\""}},
     {"a title longer than any CD-Text item",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);
-       return Cue(Folder, "TITLE \"" + std::string(70000, 'x') + "\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+       return Cue(Folder,
+                  "TITLE \"" + std::string(70000, 'x') + "\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
      },
-     ":1:", {"longer than 65536 characters"}},
-    {"neither a sheet nor a table", [](const TTempFolder& Folder) { return Folder / "disc.nrg"; }, "",
+     ":1:",
+     {"longer than 65536 characters"}},
+    {"neither a sheet nor a table",
+     [](const TTempFolder& Folder) { return Folder / "disc.nrg"; },
+     "",
      {"not a cue sheet"}},
 };
 
@@ -178,12 +213,8 @@ TEST_P(Refused, AtOnceNamingTheFileAndTheLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, Refused, ::testing::ValuesIn(Refusals), [](const auto& Info) {
-  std::string Name;
-  for (const char* Character = Info.param.Name; *Character; ++Character)
-    Name += std::isalnum(static_cast<unsigned char>(*Character)) ? *Character : '_';
-  return Name;
-});
+INSTANTIATE_TEST_SUITE_P(Images, Refused, ::testing::ValuesIn(Refusals),
+                         [](const auto& Info) { return TestName(Info.param.Name); });
 
 // A file that shrinks after mounting: what it still holds reads, the rest is unreadable.
 TEST(ShrunkFiles, AnswerUnreadableSectorsForWhatIsGone) {

@@ -31,8 +31,8 @@ void SwapSamples(uint8_t* Bytes, size_t Count) {
 
 }  // namespace
 
-TKELOImage::TKELOImage(std::vector<TKELOImageTrack> Tracks, std::vector<TKELOImageExtent> Extents,
-                       std::string Catalog, std::vector<TKELOImageText> Text)
+TKELOImage::TKELOImage(std::vector<TKELOImageTrack> Tracks, std::vector<TKELOImageExtent> Extents, std::string Catalog,
+                       std::vector<TKELOImageText> Text)
     : FTracks(std::move(Tracks)), FExtents(std::move(Extents)), FCatalog(std::move(Catalog)), FText(std::move(Text)) {
   FLeadOut = FExtents.empty() ? 0 : FExtents.back().First + FExtents.back().Sectors;
   for (size_t Index = 0; Index < FTracks.size(); ++Index) {

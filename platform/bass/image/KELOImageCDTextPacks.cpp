@@ -36,11 +36,16 @@ std::vector<TKELOImageText> ReadKELOImageCDTextPacks(const std::string& Path) {
   cdtext_set_language_index(Text.get(), 0);
 
   static const std::pair<cdtext_field_t, TKELOImageTextKind> Fields[] = {
-      {CDTEXT_FIELD_TITLE, TKELOImageTextKind::Title},       {CDTEXT_FIELD_PERFORMER, TKELOImageTextKind::Performer},
-      {CDTEXT_FIELD_SONGWRITER, TKELOImageTextKind::Songwriter}, {CDTEXT_FIELD_COMPOSER, TKELOImageTextKind::Composer},
-      {CDTEXT_FIELD_ARRANGER, TKELOImageTextKind::Arranger}, {CDTEXT_FIELD_MESSAGE, TKELOImageTextKind::Message},
-      {CDTEXT_FIELD_DISCID, TKELOImageTextKind::DiscID},     {CDTEXT_FIELD_GENRE, TKELOImageTextKind::Genre},
-      {CDTEXT_FIELD_UPC_EAN, TKELOImageTextKind::UPC},       {CDTEXT_FIELD_ISRC, TKELOImageTextKind::ISRC}};
+      {CDTEXT_FIELD_TITLE, TKELOImageTextKind::Title},
+      {CDTEXT_FIELD_PERFORMER, TKELOImageTextKind::Performer},
+      {CDTEXT_FIELD_SONGWRITER, TKELOImageTextKind::Songwriter},
+      {CDTEXT_FIELD_COMPOSER, TKELOImageTextKind::Composer},
+      {CDTEXT_FIELD_ARRANGER, TKELOImageTextKind::Arranger},
+      {CDTEXT_FIELD_MESSAGE, TKELOImageTextKind::Message},
+      {CDTEXT_FIELD_DISCID, TKELOImageTextKind::DiscID},
+      {CDTEXT_FIELD_GENRE, TKELOImageTextKind::Genre},
+      {CDTEXT_FIELD_UPC_EAN, TKELOImageTextKind::UPC},
+      {CDTEXT_FIELD_ISRC, TKELOImageTextKind::ISRC}};
   std::vector<TKELOImageText> Items;
   const auto Add = [&](int32_t Track) {
     for (const auto& [Field, Kind] : Fields) {
@@ -60,6 +65,7 @@ std::vector<TKELOImageText> ReadKELOImageCDTextPacks(const std::string& Path) {
   });
   if (!Named && Genre > CDTEXT_GENRE_UNDEFINED)
     if (const char* Name = cdtext_genre2str(Genre))
-      if (auto Decoded = KELOImageDecodeUTF8(Name)) Items.push_back({TKELOImageTextKind::Genre, 0, std::move(*Decoded)});
+      if (auto Decoded = KELOImageDecodeUTF8(Name))
+        Items.push_back({TKELOImageTextKind::Genre, 0, std::move(*Decoded)});
   return Items;
 }

@@ -61,7 +61,9 @@ struct TSheetFile {
   bool Sound = false;
   bool Swap = false;
   uint32_t StoredBytes = 0;  // set by the first track placed in it
-  int64_t Sectors() const { return StoredBytes ? static_cast<int64_t>((File->Size() + StoredBytes - 1) / StoredBytes) : 0; }
+  int64_t Sectors() const {
+    return StoredBytes ? static_cast<int64_t>((File->Size() + StoredBytes - 1) / StoredBytes) : 0;
+  }
 };
 
 // A position in one of the sheet's files.
@@ -163,7 +165,8 @@ class TCueReader {
     if (!Mode) Fail("TRACK " + TwoDigits(static_cast<int32_t>(*Number)) + " has no mode this reader knows");
     if (FFiles.empty()) Fail("TRACK comes before any FILE");
     if (Track() && *Number != Track()->Number + 1)
-      Fail("TRACK " + TwoDigits(static_cast<int32_t>(*Number)) + " does not follow track " + TwoDigits(Track()->Number));
+      Fail("TRACK " + TwoDigits(static_cast<int32_t>(*Number)) + " does not follow track " +
+           TwoDigits(Track()->Number));
     if (Track() && !Track()->Index1) Fail(Track()->Line, "track " + TwoDigits(Track()->Number) + " has no INDEX 01");
     TSheetTrack Added;
     Added.Number = static_cast<int32_t>(*Number);
@@ -248,7 +251,8 @@ class TCueReader {
 
   void AddText(TKELOImageTextKind Kind, std::u16string_view Rest) {
     const std::u16string_view Value = ValueOf(Rest);
-    if (Value.size() > KELOImageMaxValue) Fail("the text is longer than " + std::to_string(KELOImageMaxValue) + " characters");
+    if (Value.size() > KELOImageMaxValue)
+      Fail("the text is longer than " + std::to_string(KELOImageMaxValue) + " characters");
     const int32_t Number = Track() ? Track()->Number : 0;
     for (TKELOImageText& Item : FText)
       if (Item.Kind == Kind && Item.Track == Number) return void(Item.Text = Value);
@@ -322,7 +326,8 @@ class TCueReader {
     if (Tracks.back().Number > 99) Fail(FTracks.back().Line, "a disc holds tracks up to 99 only");
     for (size_t Index = 0; Index < Tracks.size(); ++Index) {
       const int32_t End = Index + 1 < Tracks.size() ? Tracks[Index + 1].Start : Layout.Position();
-      if (End <= Tracks[Index].Start) Fail(FTracks[Index].Line, "track " + TwoDigits(Tracks[Index].Number) + " holds no sector");
+      if (End <= Tracks[Index].Start)
+        Fail(FTracks[Index].Line, "track " + TwoDigits(Tracks[Index].Number) + " holds no sector");
     }
     if (Layout.Position() > MaxSectors) throw EKELOImageError(FPath + ": the disc is too long");
     return std::make_unique<const TKELOImage>(std::move(Tracks), Layout.TakeExtents(), FCatalog,

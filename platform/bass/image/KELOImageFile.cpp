@@ -117,13 +117,19 @@ class TSoundFile final : public TKELOImageFile {
 int BitsOf(int Format) {
   switch (Format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8: return 8;
-    case SF_FORMAT_PCM_16: return 16;
-    case SF_FORMAT_PCM_24: return 24;
+    case SF_FORMAT_PCM_U8:
+      return 8;
+    case SF_FORMAT_PCM_16:
+      return 16;
+    case SF_FORMAT_PCM_24:
+      return 24;
     case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 32;
-    case SF_FORMAT_DOUBLE: return 64;
-    default: return 0;
+    case SF_FORMAT_FLOAT:
+      return 32;
+    case SF_FORMAT_DOUBLE:
+      return 64;
+    default:
+      return 0;
   }
 }
 
@@ -136,8 +142,8 @@ std::shared_ptr<const TKELOImageFile> OpenSound(const std::string& Path, TDescri
   const int Bits = BitsOf(Info.format);
   if (Info.samplerate != 44100 || Info.channels != 2 || (Info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
     const std::string Depth = Bits ? std::to_string(Bits) + "-bit" : "compressed";
-    throw EKELOImageError("the sound file " + Quoted(Path) + " is " + std::to_string(Info.samplerate) + " Hz " +
-                          Depth + " with " + std::to_string(Info.channels) +
+    throw EKELOImageError("the sound file " + Quoted(Path) + " is " + std::to_string(Info.samplerate) + " Hz " + Depth +
+                          " with " + std::to_string(Info.channels) +
                           " channel(s); an image's audio must be 44100 Hz 16-bit stereo");
   }
   return Opened;

@@ -70,11 +70,11 @@ bool KELOImageIsSoundFileName(const std::string& Path) {
 
 std::optional<TKELOImageTextKind> KELOImageTextKindOf(std::u16string_view Keyword) {
   static const std::pair<const char*, TKELOImageTextKind> Kinds[] = {
-      {"TITLE", TKELOImageTextKind::Title},         {"PERFORMER", TKELOImageTextKind::Performer},
+      {"TITLE", TKELOImageTextKind::Title},           {"PERFORMER", TKELOImageTextKind::Performer},
       {"SONGWRITER", TKELOImageTextKind::Songwriter}, {"COMPOSER", TKELOImageTextKind::Composer},
-      {"ARRANGER", TKELOImageTextKind::Arranger},   {"MESSAGE", TKELOImageTextKind::Message},
-      {"DISC_ID", TKELOImageTextKind::DiscID},      {"GENRE", TKELOImageTextKind::Genre},
-      {"UPC_EAN", TKELOImageTextKind::UPC},         {"ISRC", TKELOImageTextKind::ISRC}};
+      {"ARRANGER", TKELOImageTextKind::Arranger},     {"MESSAGE", TKELOImageTextKind::Message},
+      {"DISC_ID", TKELOImageTextKind::DiscID},        {"GENRE", TKELOImageTextKind::Genre},
+      {"UPC_EAN", TKELOImageTextKind::UPC},           {"ISRC", TKELOImageTextKind::ISRC}};
   for (const auto& [Name, Kind] : Kinds)
     if (KELOImageSameWord(Keyword, Name)) return Kind;
   return std::nullopt;
@@ -82,16 +82,25 @@ std::optional<TKELOImageTextKind> KELOImageTextKindOf(std::u16string_view Keywor
 
 std::optional<TKELOImageModeWord> KELOImageModeOf(std::u16string_view Word) {
   using enum TKELOImageTrackMode;
-  static const std::pair<const char*, TKELOImageModeWord> Modes[] = {
-      // cue sheets
-      {"AUDIO", {Audio, 2352}},          {"CDG", {Audio, 2448}},            {"MODE1/2048", {Mode1, 2048}},
-      {"MODE1/2352", {Mode1, 2352}},     {"MODE2/2048", {Mode2Form1, 2048}}, {"MODE2/2324", {Mode2Form2, 2324}},
-      {"MODE2/2336", {Mode2, 2336}},     {"MODE2/2352", {Mode2, 2352}},     {"CDI/2336", {Mode2, 2336}},
-      {"CDI/2352", {Mode2, 2352}},
-      // cdrdao
-      {"MODE1", {Mode1, 2048}},          {"MODE1_RAW", {Mode1, 2352}},      {"MODE2", {Mode2, 2336}},
-      {"MODE2_FORM1", {Mode2Form1, 2048}}, {"MODE2_FORM2", {Mode2Form2, 2324}}, {"MODE2_FORM_MIX", {Mode2, 2336}},
-      {"MODE2_RAW", {Mode2, 2352}}};
+  static const std::pair<const char*, TKELOImageModeWord> Modes[] = {// cue sheets
+                                                                     {"AUDIO", {Audio, 2352}},
+                                                                     {"CDG", {Audio, 2448}},
+                                                                     {"MODE1/2048", {Mode1, 2048}},
+                                                                     {"MODE1/2352", {Mode1, 2352}},
+                                                                     {"MODE2/2048", {Mode2Form1, 2048}},
+                                                                     {"MODE2/2324", {Mode2Form2, 2324}},
+                                                                     {"MODE2/2336", {Mode2, 2336}},
+                                                                     {"MODE2/2352", {Mode2, 2352}},
+                                                                     {"CDI/2336", {Mode2, 2336}},
+                                                                     {"CDI/2352", {Mode2, 2352}},
+                                                                     // cdrdao
+                                                                     {"MODE1", {Mode1, 2048}},
+                                                                     {"MODE1_RAW", {Mode1, 2352}},
+                                                                     {"MODE2", {Mode2, 2336}},
+                                                                     {"MODE2_FORM1", {Mode2Form1, 2048}},
+                                                                     {"MODE2_FORM2", {Mode2Form2, 2324}},
+                                                                     {"MODE2_FORM_MIX", {Mode2, 2336}},
+                                                                     {"MODE2_RAW", {Mode2, 2352}}};
   for (const auto& [Name, Mode] : Modes)
     if (KELOImageSameWord(Word, Name)) return Mode;
   return std::nullopt;

@@ -8,10 +8,10 @@
 namespace {
 
 // Windows-1252's characters for 0x80..0x9F; the five bytes it leaves open keep their C1 values.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t Windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::u16string DecodeWindows1252(std::string_view Bytes) {
   std::u16string Text;
@@ -52,8 +52,11 @@ std::optional<std::u16string> KELOImageDecodeUTF8(std::string_view Bytes) {
   Text.reserve(Bytes.size());
   for (size_t Index = 0; Index < Bytes.size();) {
     const auto Lead = static_cast<uint8_t>(Bytes[Index]);
-    const size_t Length = Lead < 0x80 ? 1 : Lead >= 0xC2 && Lead < 0xE0 ? 2 : Lead >= 0xE0 && Lead < 0xF0 ? 3
-                                         : Lead >= 0xF0 && Lead < 0xF5 ? 4 : 0;
+    const size_t Length = Lead < 0x80                   ? 1
+                          : Lead >= 0xC2 && Lead < 0xE0 ? 2
+                          : Lead >= 0xE0 && Lead < 0xF0 ? 3
+                          : Lead >= 0xF0 && Lead < 0xF5 ? 4
+                                                        : 0;
     if (Length == 0 || Index + Length > Bytes.size()) return std::nullopt;
     char32_t Value = Length == 1 ? Lead : Lead & (0x7F >> Length);
     for (size_t Next = 1; Next < Length; ++Next) {
@@ -70,11 +73,16 @@ std::optional<std::u16string> KELOImageDecodeUTF8(std::string_view Bytes) {
 }
 
 std::u16string KELOImageDecodeText(std::string_view Bytes) {
-  if (StartsWith(Bytes, "\xEF\xBB\xBF")) Bytes.remove_prefix(3);
-  else if (StartsWith(Bytes, "\xFF\xFE")) return DecodeUTF16(Bytes.substr(2), false);
-  else if (StartsWith(Bytes, "\xFE\xFF")) return DecodeUTF16(Bytes.substr(2), true);
-  else if (Bytes.size() >= 2 && Bytes[0] != 0 && Bytes[1] == 0) return DecodeUTF16(Bytes, false);
-  else if (Bytes.size() >= 2 && Bytes[0] == 0 && Bytes[1] != 0) return DecodeUTF16(Bytes, true);
+  if (StartsWith(Bytes, "\xEF\xBB\xBF"))
+    Bytes.remove_prefix(3);
+  else if (StartsWith(Bytes, "\xFF\xFE"))
+    return DecodeUTF16(Bytes.substr(2), false);
+  else if (StartsWith(Bytes, "\xFE\xFF"))
+    return DecodeUTF16(Bytes.substr(2), true);
+  else if (Bytes.size() >= 2 && Bytes[0] != 0 && Bytes[1] == 0)
+    return DecodeUTF16(Bytes, false);
+  else if (Bytes.size() >= 2 && Bytes[0] == 0 && Bytes[1] != 0)
+    return DecodeUTF16(Bytes, true);
   if (auto Text = KELOImageDecodeUTF8(Bytes)) return std::move(*Text);
   return DecodeWindows1252(Bytes);
 }

@@ -158,7 +158,8 @@ class TTocReader {
     size_t First = Kind == TKELOImageTextKind::Genre ? std::min<size_t>(2, Bytes.size()) : 0;
     TKELOTocToken Value;
     Value.Runs.emplace_back(true, std::u16string());
-    for (size_t Index = First; Index < Bytes.size() && Bytes[Index] != 0; ++Index) Value.Runs.back().second += Bytes[Index];
+    for (size_t Index = First; Index < Bytes.size() && Bytes[Index] != 0; ++Index)
+      Value.Runs.back().second += Bytes[Index];
     FPending.push_back({Kind, Track, std::move(Value), Line});
   }
 
@@ -242,7 +243,8 @@ class TTocReader {
     const TKELOTocToken& Value = Expect(String, "the ISRC");
     std::string Code = KELOImageEncodeUTF8(Value.Text);
     bool Valid = Code.size() == 12;
-    for (char Character : Code) Valid = Valid && ((Character >= 'A' && Character <= 'Z') || (Character >= '0' && Character <= '9'));
+    for (char Character : Code)
+      Valid = Valid && ((Character >= 'A' && Character <= 'Z') || (Character >= '0' && Character <= '9'));
     if (!Valid) Fail(Value.Line, "ISRC needs 12 capital letters and digits");
     Current().Track.ISRC = Code;
   }

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool IsSpace(char16_t Character) { return Character == u' ' || Character == u'\t' || Character == u'\r' || Character == u'\n' || Character == u'\f' || Character == u'\v'; }
+bool IsSpace(char16_t Character) {
+  return Character == u' ' || Character == u'\t' || Character == u'\r' || Character == u'\n' || Character == u'\f' ||
+         Character == u'\v';
+}
 
 bool EndsWord(char16_t Character) {
   return IsSpace(Character) || Character == u'{' || Character == u'}' || Character == u'"' || Character == u',';
@@ -26,8 +29,9 @@ class TLexer {
       if (Character == u'"') {
         ReadString(Token);
       } else if (Character == u'{' || Character == u'}' || Character == u',') {
-        Token.Kind = Character == u'{' ? TKELOTocTokenKind::Open : Character == u'}' ? TKELOTocTokenKind::Close
-                                                                                   : TKELOTocTokenKind::Comma;
+        Token.Kind = Character == u'{'   ? TKELOTocTokenKind::Open
+                     : Character == u'}' ? TKELOTocTokenKind::Close
+                                         : TKELOTocTokenKind::Comma;
         ++FAt;
       } else {
         Token.Kind = TKELOTocTokenKind::Word;
@@ -64,7 +68,8 @@ class TLexer {
     Token.Runs.back().second += Character;
     Token.Text += Character;
     if (Token.Text.size() > KELOImageMaxValue)
-      throw KELOImageLineError(FFile, Token.Line, "the text is longer than " + std::to_string(KELOImageMaxValue) + " characters");
+      throw KELOImageLineError(FFile, Token.Line,
+                               "the text is longer than " + std::to_string(KELOImageMaxValue) + " characters");
   }
 
   void ReadString(TKELOTocToken& Token) {

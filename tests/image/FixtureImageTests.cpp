@@ -214,13 +214,17 @@ TSheet ReadSheet(const std::string& Text) {
       Sheet.Binary.push_back(Match[3] == "BINARY");
       Sheet.Reach.push_back(0);
     } else if (std::regex_search(Line, Match, Track)) {
+      if (Sheet.Files.empty()) continue;
       Sheet.Tracks.push_back({Sheet.Files.size() - 1, 0, Postgap});
       Postgap = 0;
     } else if (std::regex_search(Line, Match, Index)) {
+      if (Sheet.Files.empty() || Sheet.Tracks.empty()) continue;
       const int32_t Place = SectorsOf(Match[2]);
       Sheet.Reach.back() = std::max(Sheet.Reach.back(), Place);
-      if (std::stoi(Match[1]) == 1) Sheet.Tracks.back() = {Sheet.Files.size() - 1, Place, Sheet.Tracks.back().Gaps};
+      if (Match[1].length() <= 2 && std::stoi(Match[1]) == 1)
+        Sheet.Tracks.back() = {Sheet.Files.size() - 1, Place, Sheet.Tracks.back().Gaps};
     } else if (std::regex_search(Line, Match, Gap)) {
+      if (Sheet.Tracks.empty()) continue;
       if (std::toupper(Match[1].str()[1]) == 'R')
         Sheet.Tracks.back().Gaps += SectorsOf(Match[2]);
       else
@@ -431,6 +435,43 @@ TEST(FixtureTables, SmallTablesWithCDTextMount) {
     ASSERT_TRUE(Image);
     EXPECT_FALSE(Image->Text().empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every sheet in the fixtures, malformed ones included, beside files of the names it gives:
+// mounted or refused with a message naming it, never a crash or a read past the data.
+TEST(FixtureSheets, EverySheetMountsOrIsRefusedByName) {
+  int32_t Sheets = 0, Mounted = 0;
+  for (const auto& Entry : std::filesystem::recursive_directory_iterator(Fixtures + "/cue")) {
+    if (Entry.path().extension() != ".cue") continue;
+    SCOPED_TRACE(Entry.path().string());
+    ++Sheets;
+    TTempFolder Folder;
+    const std::string Bytes = ReadFile(Entry.path().string());
+    const TSheet Sheet = ReadSheet(UTF8Of(Bytes));
+    for (size_t Index = 0; Index < Sheet.Files.size(); ++Index) {
+      if (Sheet.Files[Index].empty() || Sheet.Files[Index].find("..") != std::string::npos) continue;
+      if (Sheet.Binary[Index])
+        WriteSparse(Folder / Sheet.Files[Index], uint64_t(Sheet.Reach[Index] + 1500) * Sector);
+      else
+        WriteSparseWave(Folder / Sheet.Files[Index], static_cast<uint64_t>(Sheet.Reach[Index] + 1500));
+    }
+    WriteText(Folder / "disc.cue", Bytes);
+    const TKELOImageOpened Opened = OpenKELOImage(Folder / "disc.cue");
+    if (Opened.Image) {
+      ++Mounted;
+      EXPECT_FALSE(Opened.Image->Tracks().empty());
+      std::vector<uint8_t> Last(Sector);
+      EXPECT_EQ(Opened.Image->Read(Opened.Image->LeadOut() - 1, 1, Last.data()), TKELOImageReadResult::Done);
+    } else {
+      EXPECT_EQ(Opened.Message.rfind(Folder / "disc.cue", 0), 0u) << Opened.Message;
+    }
+  }
+  EXPECT_GT(Sheets, 100);
+  EXPECT_GT(Mounted, 40);
 }
 
 }  // namespace

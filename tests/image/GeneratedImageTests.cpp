@@ -83,7 +83,7 @@ FILE "audio.bin" )") +
                      Type + R"(
   TRACK 01 AUDIO
     TITLE "First"
-    ISRC GBAYE0000001
+    ISRC gb-aye-00-00001
     INDEX 01 00:00:00
   TRACK 02 AUDIO
     TITLE "Second"

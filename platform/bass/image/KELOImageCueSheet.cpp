@@ -228,14 +228,9 @@ class TCueReader {
 
   void ReadISRC(std::u16string_view Rest) {
     if (!Track()) Fail("ISRC comes before any TRACK");
-    std::string Code = Narrow(ValueOf(Rest));
-    bool Valid = Code.size() == 12;
-    for (char& Character : Code) {
-      if (Character >= 'a' && Character <= 'z') Character = static_cast<char>(Character - 'a' + 'A');
-      Valid = Valid && ((Character >= 'A' && Character <= 'Z') || (Character >= '0' && Character <= '9'));
-    }
-    if (!Valid) Fail("ISRC needs 12 letters and digits");
-    Track()->ISRC = Code;
+    const auto Code = KELOImageISRC(ValueOf(Rest));
+    if (!Code) Fail("ISRC needs 12 letters and digits");
+    Track()->ISRC = *Code;
   }
 
   void ReadCDTextFile(std::u16string_view Rest) {

@@ -37,6 +37,18 @@ std::optional<int32_t> KELOImageParseMSF(std::u16string_view Text) {
   return static_cast<int32_t>((*Minutes * 60 + *Seconds) * 75 + *Frames);
 }
 
+std::optional<std::string> KELOImageISRC(std::u16string_view Text) {
+  std::string Code;
+  for (char16_t Character : Text) {
+    if (Character == u'-') continue;
+    if (Character >= u'a' && Character <= u'z') Character = static_cast<char16_t>(Character - u'a' + u'A');
+    if (!((Character >= u'A' && Character <= u'Z') || (Character >= u'0' && Character <= u'9'))) return std::nullopt;
+    Code += static_cast<char>(Character);
+  }
+  if (Code.size() != 12) return std::nullopt;
+  return Code;
+}
+
 std::string KELOImageResolve(const std::string& Sheet, std::u16string_view Name) {
   std::string Path = KELOImageEncodeUTF8(Name);
   for (char& Character : Path)

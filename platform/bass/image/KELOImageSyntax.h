@@ -23,6 +23,10 @@ std::optional<int32_t> KELOImageParseMSF(std::u16string_view Text);
 // A whole decimal number of at most MaxDigits digits; none for anything else.
 std::optional<int64_t> KELOImageParseNumber(std::u16string_view Text, size_t MaxDigits);
 
+// An ISRC as 12 capital letters and digits; the hyphens of its printed form are dropped, small
+// letters taken as capitals. None for anything else.
+std::optional<std::string> KELOImageISRC(std::u16string_view Text);
+
 // The file a name in the image at Sheet stands for: relative names from the image's folder;
 // Windows' backslashes read as folder separators.
 std::string KELOImageResolve(const std::string& Sheet, std::u16string_view Name);

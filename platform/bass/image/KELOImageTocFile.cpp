@@ -241,12 +241,9 @@ class TTocReader {
 
   void ReadISRC() {
     const TKELOTocToken& Value = Expect(String, "the ISRC");
-    std::string Code = KELOImageEncodeUTF8(Value.Text);
-    bool Valid = Code.size() == 12;
-    for (char Character : Code)
-      Valid = Valid && ((Character >= 'A' && Character <= 'Z') || (Character >= '0' && Character <= '9'));
-    if (!Valid) Fail(Value.Line, "ISRC needs 12 capital letters and digits");
-    Current().Track.ISRC = Code;
+    const auto Code = KELOImageISRC(Value.Text);
+    if (!Code) Fail(Value.Line, "ISRC needs 12 letters and digits");
+    Current().Track.ISRC = *Code;
   }
 
   void SkipZeroModes() {

@@ -341,6 +341,25 @@ DATAFILE "data.iso" 00:04:00
      {{Title, 0, u"Disc"}, {Performer, 0, u"José \"Quoted\""}, {Title, 1, u"One"}, {Title, 2, u"Two"}},
      "0123456789012",
      "USABC0000001"},
+    {"cdrdao table: raw audio big-endian, and little-endian where marked SWAP",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "one.cdr", Swapped(Slice(PCM1, 0, 600)));
+       WriteBytes(Folder / "two.raw", PCM2);
+       WriteText(Folder / "disc.toc",
+                 "CD_DA\nTRACK AUDIO\nFILE \"one.cdr\" 0\nFILE \"two.raw\" SWAP 00:01:00 00:04:00\nTRACK AUDIO\n"
+                 "FILE \"two.raw\" SWAP 0 00:01:00\n");
+       return Folder / "disc.toc";
+     },
+     1,
+     {150, 1050},
+     {false, false},
+     1125,
+     {0, 0},
+     0,
+     [] {
+       return Join({Slice(PCM1, 0, 600), Slice(PCM2, 75, 300)});
+     },
+     {}},
 };
 
 class GeneratedImages : public ::testing::TestWithParam<TCase> {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -61,7 +62,13 @@ TKELOImageReadResult TKELOImage::Read(int32_t First, uint32_t Count, uint8_t* Bu
                                  [](int32_t Sector, const TKELOImageExtent& Run) { return Sector < Run.First; });
   for (--Extent; Count > 0; ++Extent) {
     const auto Take = static_cast<uint32_t>(std::min<int64_t>(Count, Extent->First + Extent->Sectors - First));
-    if (!ReadRun(*Extent, First, Take, Buffer)) return TKELOImageReadResult::Unreadable;
+    // A sound file's decoding allocates; a read that cannot is a read that failed.
+    bool Read = false;
+    try {
+      Read = ReadRun(*Extent, First, Take, Buffer);
+    } catch (const std::exception&) {
+    }
+    if (!Read) return TKELOImageReadResult::Unreadable;
     Buffer += size_t{Take} * KELOImageSectorBytes;
     First += static_cast<int32_t>(Take);
     Count -= Take;

@@ -186,6 +186,22 @@ const TRefusal Refusals[] = {
      },
      ":1:",
      {"longer than 65536 characters"}},
+    {"gaps longer than any disc",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder,
+                  "FILE a.bin BINARY\nTRACK 01 AUDIO\nPREGAP 5000:00:00\nINDEX 01 00:00:00\n"
+                  "TRACK 02 AUDIO\nPREGAP 5000:00:00\nINDEX 01 00:01:00\n");
+     },
+     "",
+     {"longer than 100 hours"}},
+    {"a table's silence longer than any disc",
+     [](const TTempFolder& Folder) {
+       WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nSILENCE 5000:00:00\nSILENCE 5000:00:00\n");
+       return Folder / "disc.toc";
+     },
+     ":4:",
+     {"longer than 100 hours"}},
     {"neither a sheet nor a table",
      [](const TTempFolder& Folder) { return Folder / "disc.nrg"; },
      "",

@@ -1,5 +1,6 @@
 #include "platform/bass/image/KELOImageCueSheet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -12,9 +13,6 @@
 #include "platform/bass/image/KELOImageText.h"
 
 namespace {
-
-// Far more than any disc holds (100 hours); positions stay well inside 32 bits.
-constexpr int64_t MaxSectors = 100LL * 3600 * 75;
 
 bool IsBlank(char16_t Character) { return Character == u' ' || Character == u'\t'; }
 
@@ -287,7 +285,7 @@ class TCueReader {
     if (FTracks.empty()) throw EKELOImageError(FPath + ": the sheet names no TRACK");
     if (!Track()->Index1) Fail(Track()->Line, "track " + TwoDigits(Track()->Number) + " has no INDEX 01");
     for (const TSheetFile& File : FFiles)
-      if (File.Sectors() > MaxSectors) throw EKELOImageError("\"" + File.Path + "\" is too large for a disc");
+      if (File.Sectors() > KELOImageMaxSectors) throw EKELOImageError("\"" + File.Path + "\" is too large for a disc");
     const size_t DataSession = TrailingDataSession();
     TKELOImageLayout Layout;
     std::vector<TKELOImageTrack> Tracks;
@@ -300,8 +298,8 @@ class TCueReader {
       if (Index > 0) Layout.AddSilence(FTracks[Index - 1].Postgap);
       // The gap before an Enhanced CD's data session, as far as the image does not hold it.
       if (Index == DataSession) {
-        const int32_t Held = FTracks[Index - 1].Postgap + Sheet.Pregap + Between(First, *Sheet.Index1);
-        Layout.AddSilence(KELOImageSessionGap - Held);
+        const int64_t Held = int64_t{FTracks[Index - 1].Postgap} + Sheet.Pregap + Between(First, *Sheet.Index1);
+        Layout.AddSilence(static_cast<int32_t>(std::max<int64_t>(KELOImageSessionGap - Held, 0)));
       }
       const int32_t PregapStart = Index == 0 ? 0 : Layout.Position();
       Layout.AddSilence(Sheet.Pregap);
@@ -319,21 +317,21 @@ class TCueReader {
     Advance(Layout, Cursor, {FFiles.size() - 1, static_cast<int32_t>(FFiles.back().Sectors())}, FTracks.back());
     Layout.AddSilence(FTracks.back().Postgap);
     if (Tracks.back().Number > 99) Fail(FTracks.back().Line, "a disc holds tracks up to 99 only");
+    if (Layout.TooLong()) throw EKELOImageError(FPath + ": the disc is longer than 100 hours");
     for (size_t Index = 0; Index < Tracks.size(); ++Index) {
       const int32_t End = Index + 1 < Tracks.size() ? Tracks[Index + 1].Start : Layout.Position();
       if (End <= Tracks[Index].Start)
         Fail(FTracks[Index].Line, "track " + TwoDigits(Tracks[Index].Number) + " holds no sector");
     }
-    if (Layout.Position() > MaxSectors) throw EKELOImageError(FPath + ": the disc is too long");
     return std::make_unique<const TKELOImage>(std::move(Tracks), Layout.TakeExtents(), FCatalog,
                                               FHasPacks ? std::move(FPackText) : std::move(FText));
   }
 
   // Sectors stored from one place to a later one.
-  int32_t Between(TPlace From, const TPlace& To) const {
+  int64_t Between(TPlace From, const TPlace& To) const {
     int64_t Sectors = 0;
     for (; From.File < To.File; ++From.File, From.Sector = 0) Sectors += FFiles[From.File].Sectors() - From.Sector;
-    return static_cast<int32_t>(Sectors + To.Sector - From.Sector);
+    return Sectors + To.Sector - From.Sector;
   }
 
   void CheckOrder(const TPlace& Cursor, const TPlace& Next, const TSheetTrack& Track) const {

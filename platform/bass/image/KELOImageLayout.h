@@ -6,10 +6,16 @@
 
 #include "platform/bass/image/KELOImage.h"
 
+// Far more than any disc holds (100 hours); a layout past it is refused, so positions stay well
+// inside 32 bits.
+constexpr int64_t KELOImageMaxSectors = 100LL * 3600 * 75;
+
 class TKELOImageLayout {
  public:
   // The disc's sector the next run starts at.
-  int32_t Position() const { return FPosition; }
+  int32_t Position() const { return static_cast<int32_t>(FPosition); }
+  // Whether the runs reach past the bound above; Position() means nothing then.
+  bool TooLong() const { return FPosition > KELOImageMaxSectors; }
 
   void AddSilence(int32_t Sectors) {
     if (Sectors <= 0) return;
@@ -17,7 +23,7 @@ class TKELOImageLayout {
       FExtents.back().Sectors += Sectors;
     } else {
       TKELOImageExtent Silence;
-      Silence.First = FPosition;
+      Silence.First = Position();
       Silence.Sectors = Sectors;
       FExtents.push_back(std::move(Silence));
     }
@@ -26,7 +32,7 @@ class TKELOImageLayout {
 
   void AddStored(TKELOImageExtent Extent) {
     if (Extent.Sectors <= 0) return;
-    Extent.First = FPosition;
+    Extent.First = Position();
     FPosition += Extent.Sectors;
     FExtents.push_back(std::move(Extent));
   }
@@ -35,5 +41,5 @@ class TKELOImageLayout {
 
  private:
   std::vector<TKELOImageExtent> FExtents;
-  int32_t FPosition = 0;
+  int64_t FPosition = 0;
 };

@@ -15,7 +15,6 @@ namespace {
 
 using enum TKELOTocTokenKind;
 
-constexpr int64_t MaxSectors = 100LL * 3600 * 75;
 constexpr uint32_t SamplesPerSector = 588;
 
 enum class TEncoding { Latin1, ShiftJIS };
@@ -218,10 +217,12 @@ class TTocReader {
       if (FLayout.Position() != Current().Begin) Fail(Line, "PREGAP must come first in its track");
       const int32_t Sectors = MSFOf(Expect(Word, "the pregap's length"));
       FLayout.AddSilence(Sectors);
+      if (FLayout.TooLong()) Fail(Line, "the disc is longer than 100 hours");
       Current().StartOffset = Sectors;
     } else if (KELOImageSameWord(Name, "SILENCE") || KELOImageSameWord(Name, "ZERO")) {
       if (KELOImageSameWord(Name, "ZERO")) SkipZeroModes();
       FLayout.AddSilence(LengthOf(Expect(Word, "a length")));
+      if (FLayout.TooLong()) Fail(Line, "the disc is longer than 100 hours");
     } else if (KELOImageSameWord(Name, "FILE") || KELOImageSameWord(Name, "AUDIOFILE")) {
       if (!Audio()) Fail(Line, "FILE belongs in audio tracks; data tracks take DATAFILE");
       ReadFile(Line, true);
@@ -266,7 +267,7 @@ class TTocReader {
     if (Token.Kind != Word || !Count) Fail(Token.Line, "a length expected, found " + Shown(Token));
     const int64_t Unit = Audio() ? SamplesPerSector : FMode.StoredBytes;
     if (*Count % Unit != 0) Fail(Token.Line, "the length is not a whole number of sectors");
-    if (*Count / Unit > MaxSectors) Fail(Token.Line, "the length is longer than any disc");
+    if (*Count / Unit > KELOImageMaxSectors) Fail(Token.Line, "the length is longer than any disc");
     return static_cast<int32_t>(*Count / Unit);
   }
 
@@ -303,7 +304,7 @@ class TTocReader {
     if (uint64_t(Sectors) * StoredBytes > Held + (Length ? 0 : StoredBytes - 1))
       Fail(Line, "\"" + Path + "\" is shorter than this statement says (it holds " + std::to_string(File->Size()) +
                      " bytes)");
-    if (Sectors > MaxSectors) Fail(Line, "\"" + Path + "\" is too large for a disc");
+    if (Sectors > KELOImageMaxSectors) Fail(Line, "\"" + Path + "\" is too large for a disc");
     TKELOImageExtent Extent;
     Extent.File = std::move(File);
     Extent.FileOffset = Offset;
@@ -312,7 +313,7 @@ class TTocReader {
     Extent.Mode = FMode.Mode;
     Extent.SwapBytes = Swap;
     FLayout.AddStored(std::move(Extent));
-    if (FLayout.Position() > MaxSectors) Fail(Line, "the disc is too long");
+    if (FLayout.TooLong()) Fail(Line, "the disc is longer than 100 hours");
   }
 
   // Tables name one file many times (a track each); it is opened once.

@@ -141,13 +141,12 @@ TEST(DiscIDVectors, EveryVectorMountedGivesItsPublishedIdentifiers) {
       EXPECT_EQ(MusicBrainzID(TOC), Vector.MusicBrainz);
       ++MusicBrainzChecked;
     }
-    // Of the CDDB ids a vector gives, the whole disc's counts every track in its low byte.
+    // Of the CDDB ids a vector gives, the whole disc's counts every track in its low byte (the one
+    // source that counts track numbers from 1 on a disc starting at track 2 gives none such).
     const std::string Query = CDDBQuery(TOC);
     const std::string Whole = Query.substr(0, 8);
     for (const std::string& ID : Vector.CDDB) {
       if (std::stoul(ID, nullptr, 16) % 256 != TOC.TrackStarts.size()) continue;
-      // One source counts from track 1 on a disc whose first track is 2; the service counts tracks.
-      if (Vector.Name.find("Lunar") != std::string::npos) continue;
       EXPECT_EQ(Whole, ID);
       ++CDDBChecked;
     }

@@ -1,0 +1,354 @@
+#include "platform/bass/image/KELOImageCueSheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "platform/bass/image/KELOImageCDTextPacks.h"
+#include "platform/bass/image/KELOImageError.h"
+#include "platform/bass/image/KELOImageFile.h"
+#include "platform/bass/image/KELOImageLayout.h"
+#include "platform/bass/image/KELOImageSyntax.h"
+#include "platform/bass/image/KELOImageText.h"
+
+namespace {
+
+bool IsBlank(char16_t Character) { return Character == u' ' || Character == u'\t'; }
+
+std::u16string_view Trim(std::u16string_view Text) {
+  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+// Splits off the first word of Text; Text keeps the rest, without leading blanks.
+std::u16string_view TakeWord(std::u16string_view& Text) {
+  Text = Trim(Text);
+  size_t End = 0;
+  while (End < Text.size() && !IsBlank(Text[End])) ++End;
+  const std::u16string_view Word = Text.substr(0, End);
+  Text = Trim(Text.substr(End));
+  return Word;
+}
+
+// A command's value: between its quotes (quotes inside kept when the last one ends the line),
+// else the rest of the line.
+std::u16string_view ValueOf(std::u16string_view Rest) {
+  Rest = Trim(Rest);
+  if (Rest.empty() || Rest.front() != u'"') return Rest;
+  Rest.remove_prefix(1);
+  if (!Rest.empty() && Rest.back() == u'"') return Rest.substr(0, Rest.size() - 1);
+  return Rest.substr(0, Rest.find(u'"'));
+}
+
+std::string MSF(int64_t Sectors) {
+  char Text[64];
+  std::snprintf(Text, sizeof Text, "%02lld:%02lld:%02lld", static_cast<long long>(Sectors / 4500),
+                static_cast<long long>(Sectors / 75 % 60), static_cast<long long>(Sectors % 75));
+  return Text;
+}
+
+std::string Narrow(std::u16string_view Text) { return KELOImageEncodeUTF8(Text); }
+
+std::string TwoDigits(int32_t Number) { return (Number < 10 ? "0" : "") + std::to_string(Number); }
+
+struct TSheetFile {
+  std::string Path;
+  std::shared_ptr<const TKELOImageFile> File;
+  bool Sound = false;
+  bool Swap = false;
+  uint32_t StoredBytes = 0;  // set by the first track placed in it
+  int64_t Sectors() const {
+    return StoredBytes ? static_cast<int64_t>((File->Size() + StoredBytes - 1) / StoredBytes) : 0;
+  }
+};
+
+// A position in one of the sheet's files.
+struct TPlace {
+  size_t File = 0;
+  int32_t Sector = 0;
+};
+
+struct TSheetTrack {
+  int32_t Number = 0;
+  int32_t Line = 0;
+  TKELOImageModeWord Mode{};
+  std::optional<TPlace> Index0, Index1;
+  int32_t Pregap = 0, Postgap = 0;
+  std::string ISRC;
+};
+
+class TCueReader {
+ public:
+  explicit TCueReader(std::string Path) : FPath(std::move(Path)) {}
+
+  std::unique_ptr<const TKELOImage> Read() {
+    const std::u16string Text = KELOImageReadText(FPath);
+    std::u16string_view Rest = Text;
+    while (!Rest.empty()) {
+      ++FLine;
+      const size_t End = Rest.find_first_of(u"\r\n");
+      ReadLine(Rest.substr(0, End));
+      if (End == Rest.npos) break;
+      Rest.remove_prefix(End + (Rest[End] == u'\r' && End + 1 < Rest.size() && Rest[End + 1] == u'\n' ? 2 : 1));
+    }
+    return Build();
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& What) const { throw KELOImageLineError(FPath, FLine, What); }
+  [[noreturn]] void Fail(int32_t Line, const std::string& What) const { throw KELOImageLineError(FPath, Line, What); }
+
+  TSheetTrack* Track() { return FTracks.empty() ? nullptr : &FTracks.back(); }
+
+  void ReadLine(std::u16string_view Line) {
+    std::u16string_view Rest = Line;
+    const std::u16string_view Command = TakeWord(Rest);
+    if (Command.empty()) return;
+    if (KELOImageSameWord(Command, "FILE")) return ReadFile(Rest);
+    if (KELOImageSameWord(Command, "TRACK")) return ReadTrack(Rest);
+    if (KELOImageSameWord(Command, "INDEX")) return ReadIndex(Rest);
+    if (KELOImageSameWord(Command, "PREGAP")) return ReadGap(Rest, "PREGAP", &TSheetTrack::Pregap);
+    if (KELOImageSameWord(Command, "POSTGAP")) return ReadGap(Rest, "POSTGAP", &TSheetTrack::Postgap);
+    if (KELOImageSameWord(Command, "CATALOG")) return ReadCatalog(Rest);
+    if (KELOImageSameWord(Command, "ISRC")) return ReadISRC(Rest);
+    if (KELOImageSameWord(Command, "CDTEXTFILE")) return ReadCDTextFile(Rest);
+    if (KELOImageSameWord(Command, "REM")) {
+      if (KELOImageSameWord(TakeWord(Rest), "GENRE") && !Track()) AddText(TKELOImageTextKind::Genre, Rest);
+      return;
+    }
+    if (const auto Kind = KELOImageTextKindOf(Command); Kind && *Kind != TKELOImageTextKind::ISRC)
+      return AddText(*Kind, Rest);
+    // FLAGS, and words other programs add, change nothing of the disc.
+  }
+
+  void ReadFile(std::u16string_view Rest) {
+    Rest = Trim(Rest);
+    std::u16string_view Name, Type;
+    if (!Rest.empty() && Rest.front() == u'"') {
+      const size_t Close = Rest.rfind(u'"');
+      if (Close == 0) Fail("the file name's quote is not closed");
+      Name = Rest.substr(1, Close - 1);
+      Type = Trim(Rest.substr(Close + 1));
+    } else {
+      const size_t Last = Rest.find_last_of(u" \t");
+      Name = Last == Rest.npos ? Rest : Trim(Rest.substr(0, Last));
+      Type = Last == Rest.npos ? std::u16string_view() : Rest.substr(Last + 1);
+    }
+    if (Name.empty()) Fail("FILE names no file");
+    TSheetFile File;
+    File.Path = KELOImageResolve(FPath, Name);
+    if (Type.empty()) Type = KELOImageIsSoundFileName(File.Path) ? u"WAVE" : u"BINARY";
+    if (KELOImageSameWord(Type, "MOTOROLA")) {
+      File.Swap = true;
+    } else if (KELOImageSameWord(Type, "WAVE") || KELOImageSameWord(Type, "FLAC") || KELOImageSameWord(Type, "AIFF")) {
+      File.Sound = true;
+    } else if (!KELOImageSameWord(Type, "BINARY")) {
+      Fail("files of type " + Narrow(Type) + " are not read (BINARY, MOTOROLA, WAVE, FLAC and AIFF are)");
+    }
+    try {
+      File.File = OpenKELOImageFile(File.Path, File.Sound ? TKELOImageFileFormat::Sound : TKELOImageFileFormat::Raw);
+    } catch (const EKELOImageError& Error) {
+      Fail(Error.what());
+    }
+    if (File.Sound) File.StoredBytes = KELOImageSectorBytes;
+    FFiles.push_back(std::move(File));
+  }
+
+  void ReadTrack(std::u16string_view Rest) {
+    const auto Number = KELOImageParseNumber(TakeWord(Rest), 2);
+    if (!Number || *Number < 1) Fail("TRACK needs a number from 01 to 99");
+    const auto Mode = KELOImageModeOf(TakeWord(Rest));
+    if (!Mode) Fail("TRACK " + TwoDigits(static_cast<int32_t>(*Number)) + " has no mode this reader knows");
+    if (FFiles.empty()) Fail("TRACK comes before any FILE");
+    if (Track() && *Number != Track()->Number + 1)
+      Fail("TRACK " + TwoDigits(static_cast<int32_t>(*Number)) + " does not follow track " +
+           TwoDigits(Track()->Number));
+    if (Track() && !Track()->Index1) Fail(Track()->Line, "track " + TwoDigits(Track()->Number) + " has no INDEX 01");
+    TSheetTrack Added;
+    Added.Number = static_cast<int32_t>(*Number);
+    Added.Line = FLine;
+    Added.Mode = *Mode;
+    FTracks.push_back(std::move(Added));
+    PlaceIn(FFiles.size() - 1);
+  }
+
+  // The sectors of a file all have one size: the size of the first track placed in it.
+  void PlaceIn(size_t Index) {
+    TSheetFile& File = FFiles[Index];
+    const TKELOImageModeWord& Mode = Track()->Mode;
+    if (File.Sound && (Mode.Mode != TKELOImageTrackMode::Audio || Mode.StoredBytes != KELOImageSectorBytes))
+      Fail("track " + TwoDigits(Track()->Number) + " is not audio, but its file is a sound file");
+    if (!File.StoredBytes) File.StoredBytes = Mode.StoredBytes;
+    if (File.StoredBytes != Mode.StoredBytes)
+      Fail("track " + TwoDigits(Track()->Number) + " stores " + std::to_string(Mode.StoredBytes) +
+           " bytes a sector, an earlier track in the same file " + std::to_string(File.StoredBytes));
+  }
+
+  void ReadIndex(std::u16string_view Rest) {
+    if (!Track()) Fail("INDEX comes before any TRACK");
+    const auto Number = KELOImageParseNumber(TakeWord(Rest), 2);
+    if (!Number) Fail("INDEX needs a number from 00 to 99");
+    const auto Sector = KELOImageParseMSF(TakeWord(Rest));
+    if (!Sector) Fail("INDEX needs a position as MM:SS:FF (seconds below 60, frames below 75)");
+    const size_t FileIndex = FFiles.size() - 1;
+    PlaceIn(FileIndex);
+    const TSheetFile& File = FFiles[FileIndex];
+    if (*Sector > File.Sectors())
+      Fail("INDEX " + TwoDigits(static_cast<int32_t>(*Number)) + " at " + MSF(*Sector) + " lies past the end of \"" +
+           File.Path + "\", which holds " + MSF(File.Sectors()));
+    const TPlace Place{FileIndex, *Sector};
+    if (*Number == 0) {
+      if (Track()->Index1) Fail("INDEX 00 comes after INDEX 01");
+      Track()->Index0 = Place;
+    } else if (*Number == 1) {
+      if (Track()->Index0 && Track()->Index0->File == FileIndex && Track()->Index0->Sector > *Sector)
+        Fail("INDEX 01 lies before INDEX 00");
+      Track()->Index1 = Place;
+    } else if (!Track()->Index1) {
+      Fail("INDEX " + TwoDigits(static_cast<int32_t>(*Number)) + " comes before INDEX 01");
+    }
+  }
+
+  void ReadGap(std::u16string_view Rest, const char* Name, int32_t TSheetTrack::*Gap) {
+    if (!Track()) Fail(std::string(Name) + " comes before any TRACK");
+    const auto Sectors = KELOImageParseMSF(TakeWord(Rest));
+    if (!Sectors) Fail(std::string(Name) + " needs a length as MM:SS:FF");
+    Track()->*Gap = *Sectors;
+  }
+
+  void ReadCatalog(std::u16string_view Rest) {
+    const std::u16string_view Value = ValueOf(Rest);
+    if (!KELOImageParseNumber(Value, 13) || Value.size() != 13) Fail("CATALOG needs 13 digits");
+    FCatalog = Narrow(Value);
+  }
+
+  void ReadISRC(std::u16string_view Rest) {
+    if (!Track()) Fail("ISRC comes before any TRACK");
+    const auto Code = KELOImageISRC(ValueOf(Rest));
+    if (!Code) Fail("ISRC needs 12 letters and digits");
+    Track()->ISRC = *Code;
+  }
+
+  void ReadCDTextFile(std::u16string_view Rest) {
+    const std::u16string_view Name = ValueOf(Rest);
+    if (Name.empty()) Fail("CDTEXTFILE names no file");
+    try {
+      FPackText = ReadKELOImageCDTextPacks(KELOImageResolve(FPath, Name));
+    } catch (const EKELOImageError& Error) {
+      Fail(Error.what());
+    }
+    FHasPacks = true;
+  }
+
+  void AddText(TKELOImageTextKind Kind, std::u16string_view Rest) {
+    const std::u16string_view Value = ValueOf(Rest);
+    if (Value.size() > KELOImageMaxValue)
+      Fail("the text is longer than " + std::to_string(KELOImageMaxValue) + " characters");
+    const int32_t Number = Track() ? Track()->Number : 0;
+    for (TKELOImageText& Item : FText)
+      if (Item.Kind == Kind && Item.Track == Number) return void(Item.Text = Value);
+    if (!Value.empty()) FText.push_back({Kind, Number, std::u16string(Value)});
+  }
+
+  // ---- The disc --------------------------------------------------------------------------------
+
+  // Lays out the files' sectors from Cursor up to Target for a track of Mode.
+  void Advance(TKELOImageLayout& Layout, TPlace& Cursor, const TPlace& Target, const TSheetTrack& Owner) {
+    for (; Cursor.File <= Target.File; ++Cursor.File, Cursor.Sector = 0) {
+      const TSheetFile& File = FFiles[Cursor.File];
+      const int64_t End = Cursor.File == Target.File ? Target.Sector : File.Sectors();
+      TKELOImageExtent Extent;
+      Extent.File = File.File;
+      Extent.FileOffset = uint64_t(Cursor.Sector) * File.StoredBytes;
+      Extent.Sectors = static_cast<int32_t>(End - Cursor.Sector);
+      Extent.StoredBytes = File.StoredBytes;
+      Extent.Mode = Owner.Mode.Mode;
+      Extent.SwapBytes = File.Swap && Owner.Mode.Mode == TKELOImageTrackMode::Audio;
+      Layout.AddStored(std::move(Extent));
+      if (Cursor.File == Target.File) {
+        Cursor.Sector = Target.Sector;
+        return;
+      }
+    }
+  }
+
+  // The first track of the run of data tracks that ends an Enhanced CD; none without one.
+  size_t TrailingDataSession() const {
+    size_t First = FTracks.size();
+    while (First > 0 && FTracks[First - 1].Mode.Mode != TKELOImageTrackMode::Audio) --First;
+    return First == 0 ? FTracks.size() : First;
+  }
+
+  std::unique_ptr<const TKELOImage> Build() {
+    if (FTracks.empty()) throw EKELOImageError(FPath + ": the sheet names no TRACK");
+    if (!Track()->Index1) Fail(Track()->Line, "track " + TwoDigits(Track()->Number) + " has no INDEX 01");
+    for (const TSheetFile& File : FFiles)
+      if (File.Sectors() > KELOImageMaxSectors) throw EKELOImageError("\"" + File.Path + "\" is too large for a disc");
+    const size_t DataSession = TrailingDataSession();
+    TKELOImageLayout Layout;
+    std::vector<TKELOImageTrack> Tracks;
+    TPlace Cursor;
+    for (size_t Index = 0; Index < FTracks.size(); ++Index) {
+      const TSheetTrack& Sheet = FTracks[Index];
+      const TPlace& First = Sheet.Index0 ? *Sheet.Index0 : *Sheet.Index1;
+      CheckOrder(Cursor, First, Sheet);
+      Advance(Layout, Cursor, First, FTracks[Index == 0 ? 0 : Index - 1]);
+      if (Index > 0) Layout.AddSilence(FTracks[Index - 1].Postgap);
+      // The gap before an Enhanced CD's data session, as far as the image does not hold it.
+      if (Index == DataSession) {
+        const int64_t Held = int64_t{FTracks[Index - 1].Postgap} + Sheet.Pregap + Between(First, *Sheet.Index1);
+        Layout.AddSilence(static_cast<int32_t>(std::max<int64_t>(KELOImageSessionGap - Held, 0)));
+      }
+      const int32_t PregapStart = Index == 0 ? 0 : Layout.Position();
+      Layout.AddSilence(Sheet.Pregap);
+      CheckOrder(Cursor, *Sheet.Index1, Sheet);
+      Advance(Layout, Cursor, *Sheet.Index1, Sheet);
+      TKELOImageTrack Track;
+      Track.Number = Sheet.Number;
+      Track.Mode = Sheet.Mode.Mode;
+      Track.Start = Layout.Position();
+      Track.Pregap = Track.Start - PregapStart;
+      Track.Session = Index >= DataSession ? 2 : 1;
+      Track.ISRC = Sheet.ISRC;
+      Tracks.push_back(std::move(Track));
+    }
+    Advance(Layout, Cursor, {FFiles.size() - 1, static_cast<int32_t>(FFiles.back().Sectors())}, FTracks.back());
+    Layout.AddSilence(FTracks.back().Postgap);
+    if (Tracks.back().Number > 99) Fail(FTracks.back().Line, "a disc holds tracks up to 99 only");
+    if (Layout.TooLong()) throw EKELOImageError(FPath + ": the disc is longer than 100 hours");
+    for (size_t Index = 0; Index < Tracks.size(); ++Index) {
+      const int32_t End = Index + 1 < Tracks.size() ? Tracks[Index + 1].Start : Layout.Position();
+      if (End <= Tracks[Index].Start)
+        Fail(FTracks[Index].Line, "track " + TwoDigits(Tracks[Index].Number) + " holds no sector");
+    }
+    return std::make_unique<const TKELOImage>(std::move(Tracks), Layout.TakeExtents(), FCatalog,
+                                              FHasPacks ? std::move(FPackText) : std::move(FText));
+  }
+
+  // Sectors stored from one place to a later one.
+  int64_t Between(TPlace From, const TPlace& To) const {
+    int64_t Sectors = 0;
+    for (; From.File < To.File; ++From.File, From.Sector = 0) Sectors += FFiles[From.File].Sectors() - From.Sector;
+    return Sectors + To.Sector - From.Sector;
+  }
+
+  void CheckOrder(const TPlace& Cursor, const TPlace& Next, const TSheetTrack& Track) const {
+    if (Next.File < Cursor.File || (Next.File == Cursor.File && Next.Sector < Cursor.Sector))
+      Fail(Track.Line, "track " + TwoDigits(Track.Number) + " starts before the track ahead of it ends");
+  }
+
+  std::string FPath;
+  int32_t FLine = 0;
+  std::vector<TSheetFile> FFiles;
+  std::vector<TSheetTrack> FTracks;
+  std::string FCatalog;
+  std::vector<TKELOImageText> FText;
+  std::vector<TKELOImageText> FPackText;
+  bool FHasPacks = false;
+};
+
+}  // namespace
+
+std::unique_ptr<const TKELOImage> ReadKELOCueSheet(const std::string& Path) { return TCueReader(Path).Read(); }

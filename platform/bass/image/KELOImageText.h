@@ -1,0 +1,22 @@
+// The text of cue sheets and .toc files: the bytes of the file as characters, whatever encoding
+// the writer chose, and back to UTF-8 for file names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// UTF-8 (with or without a byte-order mark), UTF-16 with a byte-order mark (or, without one,
+// recognised by a NUL in its first character), else Windows-1252, the ANSI code page most sheets
+// without a mark are written in.
+std::u16string KELOImageDecodeText(std::string_view Bytes);
+
+// Strict UTF-8; none when the bytes are not well-formed.
+std::optional<std::u16string> KELOImageDecodeUTF8(std::string_view Bytes);
+
+// Bytes of 8-bit CD-Text: ISO-8859-1 or, for Japanese blocks, Shift JIS (MS-JIS).
+std::u16string KELOImageDecodeLatin1(std::string_view Bytes);
+std::u16string KELOImageDecodeShiftJIS(std::string_view Bytes);
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string KELOImageEncodeUTF8(std::u16string_view Text);

@@ -1,0 +1,257 @@
+// What the reader refuses, at once and with a message naming the image's file, the line at
+// fault and the file that line names; and what it answers when a file shrinks after mounting.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "tests/image/ImageTestSupport.h"
+
+namespace {
+
+struct TRefusal {
+  const char* Name;
+  // Writes the image; answers its path.
+  std::function<std::string(const TTempFolder&)> Make;
+  std::string Line;                   // ":N:" in the message, after the image's path
+  std::vector<std::string> Mentions;  // further texts the message holds ("@" stands for the folder)
+};
+
+void PrintTo(const TRefusal& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const std::vector<uint8_t> Audio = PatternPCM(7, 200);
+
+std::string Cue(const TTempFolder& Folder, const std::string& Text) {
+  WriteText(Folder / "disc.cue", Text);
+  return Folder / "disc.cue";
+}
+
+std::string CueNaming(const TTempFolder& Folder, const std::string& File, const char* Type = "BINARY") {
+  return Cue(Folder, "REM a comment\nFILE \"" + File + "\" " + Type + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+}
+
+std::string WithSound(const TTempFolder& Folder, int Rate, int Channels, int Subtype) {
+  WriteSound(Folder / "track.wav", SF_FORMAT_WAV, Audio, Rate, Channels, Subtype);
+  return CueNaming(Folder, "track.wav", "WAVE");
+}
+
+std::string Fifo(const TTempFolder& Folder, const std::string& Name) {
+  EXPECT_EQ(mkfifo((Folder / Name).c_str(), 0600), 0);
+  return Folder / Name;
+}
+
+const TRefusal Refusals[] = {
+    {"the sheet itself a FIFO",
+     [](const TTempFolder& Folder) { return Fifo(Folder, "disc.cue"); },
+     "",
+     {"@/disc.cue", "is a FIFO"}},
+    {"a FIFO as the audio file",
+     [](const TTempFolder& Folder) {
+       Fifo(Folder, "audio.bin");
+       return CueNaming(Folder, "audio.bin");
+     },
+     ":2:",
+     {"@/audio.bin", "is a FIFO", "only regular files"}},
+    {"a FIFO as a table's audio file",
+     [](const TTempFolder& Folder) {
+       Fifo(Folder, "audio.wav");
+       WriteText(Folder / "disc.toc", "CD_DA\n\nTRACK AUDIO\nFILE \"audio.wav\" 0\n");
+       return Folder / "disc.toc";
+     },
+     ":4:",
+     {"@/audio.wav", "is a FIFO"}},
+    {"a directory as the audio file",
+     [](const TTempFolder& Folder) {
+       std::filesystem::create_directory(Folder / "audio.bin");
+       return CueNaming(Folder, "audio.bin");
+     },
+     ":2:",
+     {"@/audio.bin", "is a directory"}},
+    {"a device as the audio file",
+     [](const TTempFolder& Folder) { return CueNaming(Folder, "/dev/null"); },
+     ":2:",
+     {"\"/dev/null\" is a device"}},
+    {"a missing audio file",
+     [](const TTempFolder& Folder) { return CueNaming(Folder, "gone.bin"); },
+     ":2:",
+     {"@/gone.bin", "does not exist"}},
+    {"a missing CD-Text file",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "audio.bin", Audio);
+       return Cue(Folder, "CDTEXTFILE \"packs.cdt\"\nFILE audio.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+     },
+     ":1:",
+     {"@/packs.cdt", "does not exist"}},
+    {"48000 Hz audio",
+     [](const TTempFolder& Folder) { return WithSound(Folder, 48000, 2, SF_FORMAT_PCM_16); },
+     ":2:",
+     {"@/track.wav", "48000 Hz", "44100 Hz 16-bit stereo"}},
+    {"mono audio",
+     [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 1, SF_FORMAT_PCM_16); },
+     ":2:",
+     {"@/track.wav", "1 channel(s)"}},
+    {"24-bit audio",
+     [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 2, SF_FORMAT_PCM_24); },
+     ":2:",
+     {"@/track.wav", "24-bit"}},
+    {"an audio file shorter than the sheet says",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "audio.bin", Audio);
+       return Cue(Folder,
+                  "FILE audio.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:03:00\n");
+     },
+     ":5:",
+     {"INDEX 01 at 00:03:00 lies past the end of", "@/audio.bin", "holds 00:02:50"}},
+    {"an audio file shorter than the table says",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "audio.bin", Audio);
+       WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"audio.bin\" 00:01:00 00:02:00\n");
+       return Folder / "disc.toc";
+     },
+     ":3:",
+     {"@/audio.bin", "is shorter than this statement says"}},
+    {"seconds of 61",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:61:00\n");
+     },
+     ":3:",
+     {"MM:SS:FF"}},
+    {"an INDEX number past 32 bits",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 4294967297 00:00:00\n");
+     },
+     ":3:",
+     {"INDEX needs a number"}},
+    {"TRACK 000",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 000 AUDIO\n");
+     },
+     ":2:",
+     {"TRACK needs a number"}},
+    {"TRACK before any FILE",
+     [](const TTempFolder& Folder) { return Cue(Folder, "TRACK 01 AUDIO\n"); },
+     ":1:",
+     {"before any FILE"}},
+    {"an unknown track mode",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 MODE3_FORM1\n");
+     },
+     ":2:",
+     {"no mode"}},
+    {"a track without INDEX 01",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nTRACK 03 AUDIO\n");
+     },
+     ":4:",
+     {"track 02 has no INDEX 01"}},
+    {"a duplicate track number",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 01 AUDIO\n");
+     },
+     ":4:",
+     {"does not follow track 01"}},
+    {"a sound file's type the reader does not take",
+     [](const TTempFolder& Folder) { return CueNaming(Folder, "a.mp3", "MP3"); },
+     ":2:",
+     {"type MP3"}},
+    {"an empty sheet", [](const TTempFolder& Folder) { return Cue(Folder, ""); }, "", {"names no TRACK"}},
+    {"a table's string left open",
+     [](const TTempFolder& Folder) {
+       WriteText(Folder / "disc.toc", "CD_DA\nCD_TEXT {\n LANGUAGE 0 {\n  TITLE \"open\n }\n}\n");
+       return Folder / "disc.toc";
+     },
+     ":4:",
+     {"not closed"}},
+    {"a table's unknown statement",
+     [](const TTempFolder& Folder) {
+       WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nSILENCE 00:01:00\nWHATEVER 1\n");
+       return Folder / "disc.toc";
+     },
+     ":4:",
+     {"unknown track statement \"WHATEVER\""}},
+    {"a title longer than any CD-Text item",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder,
+                  "TITLE \"" + std::string(70000, 'x') + "\"\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+     },
+     ":1:",
+     {"longer than 65536 characters"}},
+    {"gaps longer than any disc",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder,
+                  "FILE a.bin BINARY\nTRACK 01 AUDIO\nPREGAP 5000:00:00\nINDEX 01 00:00:00\n"
+                  "TRACK 02 AUDIO\nPREGAP 5000:00:00\nINDEX 01 00:01:00\n");
+     },
+     "",
+     {"longer than 100 hours"}},
+    {"a table's silence longer than any disc",
+     [](const TTempFolder& Folder) {
+       WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nSILENCE 5000:00:00\nSILENCE 5000:00:00\n");
+       return Folder / "disc.toc";
+     },
+     ":4:",
+     {"longer than 100 hours"}},
+    {"neither a sheet nor a table",
+     [](const TTempFolder& Folder) { return Folder / "disc.nrg"; },
+     "",
+     {"not a cue sheet"}},
+};
+
+class Refused : public ::testing::TestWithParam<TRefusal> {};
+
+TEST_P(Refused, AtOnceNamingTheFileAndTheLine) {
+  const TRefusal& Case = GetParam();
+  TTempFolder Folder;
+  const std::string Path = Case.Make(Folder);
+  const std::string Where = (Folder / "x").substr(0, (Folder / "x").size() - 2);
+  const auto Began = std::chrono::steady_clock::now();
+  const TKELOImageOpened Opened = OpenKELOImage(Path);
+  EXPECT_LT(std::chrono::steady_clock::now() - Began, std::chrono::seconds(1));
+  EXPECT_FALSE(Opened.Image);
+  const std::string& Message = Opened.Message;
+  if (!Case.Line.empty()) {
+    EXPECT_EQ(Message.rfind(Path + Case.Line, 0), 0u) << Message;
+  }
+  for (std::string Mention : Case.Mentions) {
+    if (Mention[0] == '@') Mention = Where + Mention.substr(1);
+    EXPECT_NE(Message.find(Mention), std::string::npos) << "\"" << Mention << "\" not in: " << Message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, Refused, ::testing::ValuesIn(Refusals),
+                         [](const auto& Info) { return TestName(Info.param.Name); });
+
+// A file that shrinks after mounting: what it still holds reads, the rest is unreadable.
+TEST(ShrunkFiles, AnswerUnreadableSectorsForWhatIsGone) {
+  for (const char* Type : {"BINARY", "WAVE"}) {
+    SCOPED_TRACE(Type);
+    TTempFolder Folder;
+    const std::string Audio = Folder / "audio.bin";
+    const std::vector<uint8_t> PCM = PatternPCM(9, 400);
+    if (std::string(Type) == "WAVE")
+      WriteSound(Audio, SF_FORMAT_WAV, PCM);
+    else
+      WriteBytes(Audio, PCM);
+    WriteText(Folder / "disc.cue", std::string("FILE audio.bin ") + Type + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    const auto Image = Mount(Folder / "disc.cue");
+    ASSERT_TRUE(Image);
+    std::filesystem::resize_file(Audio, std::filesystem::file_size(Audio) - 200 * Sector);
+    std::vector<uint8_t> Bytes(2 * Sector);
+    EXPECT_EQ(Image->Read(0, 2, Bytes.data()), TKELOImageReadResult::Done);
+    EXPECT_TRUE(std::equal(Bytes.begin(), Bytes.end(), PCM.begin()));
+    EXPECT_EQ(Image->Read(398, 2, Bytes.data()), TKELOImageReadResult::Unreadable);
+  }
+}
+
+}  // namespace

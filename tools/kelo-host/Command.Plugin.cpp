@@ -5,7 +5,10 @@
 #include "sdk/apiDecoders.h"
 #include "sdk/apiFileManager.h"
 #include "sdk/apiMenu.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
 

@@ -3,9 +3,11 @@
 #         [-DEXIT=0] [-DOUT=regex] [-DNOT_OUT=regex] [-DERR=regex] [-DWAVS=path=bytes;...] [-DFILES=path;...]
 #         [-DTERMINAL=ON] [-DIMAGE=ON] [-DAUDIO=path=word;...] [-DTAGS=path=regex;...]
 #         [-DABSENT=path;...] [-DPLANT=path=text;...] [-DFOLDERS=path;...] [-DLINKS=path=target;...]
-#         [-DSTDOUT_FILE=path] [-DCOLUMNS=n] -P RunKeloHost.cmake
+#         [-DSTDOUT_FILE=path] [-DCOLUMNS=n] [-DKEEP=path=text;...] [-DPIPE=ON] -P RunKeloHost.cmake
 # WORK is made empty first and is the current folder of every run, so relative paths land there.
-# BEFORE is a first run (it must succeed), for what a second run finds left behind.
+# BEFORE is a first run (it must succeed), for what a second run finds left behind; THEN
+# separates several. KEEP: the file still holds exactly that text afterwards.
+# PIPE sends standard output through a pipe.
 # EMULATOR is empty natively and runs the program under Wine in the cross build.
 # TERMINAL runs it on a pseudo-terminal (util-linux "script"), where the progress bars show.
 # WAVS: each file must be a canonical 44-byte-header WAV holding that many bytes of audio (a
@@ -13,15 +15,15 @@
 # as "|", matches the regex. ABSENT: these must not be there afterwards.
 # PLANT, FOLDERS, LINKS are made in WORK before the run: files with that text, folders, and
 # symbolic links. STDOUT_FILE keeps standard output as a file (for audio written to it).
-# COLUMNS sets the terminal's width for TERMINAL runs, whose output shows a carriage return as
-# <cr> and an escape as <esc>.
+# COLUMNS sets the terminal's width for TERMINAL runs. Standard output shows a carriage return
+# as <cr> and an escape as <esc>.
 # IMAGE writes disc.cue and disc.bin into WORK first: two tracks with CD-Text, of 1 and 2 seconds,
 # whose audio bytes repeat "abcd" and "wxyz". AUDIO: the file's audio is that word repeated.
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED EXIT)
   set(EXIT 0)
 endif()
-foreach(list ARGS BEFORE WAVS FILES ENV EMULATOR AUDIO TAGS ABSENT PLANT FOLDERS LINKS)
+foreach(list ARGS BEFORE WAVS FILES ENV EMULATOR AUDIO TAGS ABSENT PLANT FOLDERS LINKS KEEP)
   string(REPLACE "\\;" ";" ${list} "${${list}}")
 endforeach()
 
@@ -73,28 +75,37 @@ function(run_kelo_host arguments out_result out_output out_errors)
   if(DEFINED STDOUT_FILE)
     set(capture OUTPUT_FILE "${WORK}/${STDOUT_FILE}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENV} ${command}
+  set(pipe)
+  if(PIPE)
+    set(pipe COMMAND cat)  # standard output is a pipe, which cannot be rewound
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENV} ${command} ${pipe}
                   WORKING_DIRECTORY "${WORK}"
                   RESULT_VARIABLE result ${capture} ERROR_VARIABLE errors)
   string(REPLACE "\r\n" "\n" output "${output}")
-  if(TERMINAL)
-    # What the terminal was told, in words a regex can hold: a carriage return, an escape.
-    string(ASCII 27 esc)
-    string(REPLACE "\r" "<cr>" output "${output}")
-    string(REPLACE "${esc}" "<esc>" output "${output}")
-  endif()
+  # What the terminal was told, in words a regex can hold: a carriage return, an escape.
+  string(ASCII 27 esc)
+  string(REPLACE "\r" "<cr>" output "${output}")
+  string(REPLACE "${esc}" "<esc>" output "${output}")
   string(REPLACE "\r\n" "\n" errors "${errors}")
   set(${out_result} "${result}" PARENT_SCOPE)
   set(${out_output} "${output}" PARENT_SCOPE)
   set(${out_errors} "${errors}" PARENT_SCOPE)
 endfunction()
 
-if(NOT BEFORE STREQUAL "")
-  run_kelo_host("${BEFORE}" result output errors)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "kelo-host ${BEFORE} (the first run) exited with ${result}\n${output}${errors}")
+# BEFORE may hold several runs, separated by THEN.
+set(before_run)
+foreach(word IN LISTS BEFORE ITEMS THEN)
+  if(NOT word STREQUAL "THEN")
+    list(APPEND before_run "${word}")
+  elseif(before_run)
+    run_kelo_host("${before_run}" result output errors)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "kelo-host ${before_run} (a run before) exited with ${result}\n${output}${errors}")
+    endif()
+    set(before_run)
   endif()
-endif()
+endforeach()
 
 run_kelo_host("${ARGS}" result output errors)
 set(report "kelo-host ${ARGS}\nexit ${result}\n--- stdout\n${output}--- stderr\n${errors}")
@@ -207,6 +218,14 @@ foreach(entry IN LISTS TAGS)
   endwhile()
   if(NOT readable MATCHES "${wanted}")
     message(FATAL_ERROR "${name}: the tags [${readable}] do not match ${wanted}\n${report}")
+  endif()
+endforeach()
+
+foreach(entry IN LISTS KEEP)
+  string(REGEX MATCH "^([^=]*)=(.*)$" matched "${entry}")
+  file(READ "${WORK}/${CMAKE_MATCH_1}" kept)
+  if(NOT kept STREQUAL CMAKE_MATCH_2)
+    message(FATAL_ERROR "${CMAKE_MATCH_1} no longer holds \"${CMAKE_MATCH_2}\"\n${report}")
   endif()
 endforeach()
 

@@ -116,12 +116,7 @@ TKeloHostOptions ParseOptions(const std::vector<std::string>& Args) {
 
   TKeloHostOptions Options;
   opterr = 0;
-#if defined(__GLIBC__)
-  optind = 0;  // a full restart of glibc's scanner
-#else
-  optind = 1;
-  optreset = 1;
-#endif
+  optind = 0;  // a full restart of the scanner, in glibc and in mingw-w64 alike
   for (;;) {
     int LongIndex = -1;
     const int At = optind;

@@ -77,7 +77,7 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   TKeloHostOutput File(Output, Session.Options().Force);
   const std::unique_ptr<TKeloHostAudioWriter> Writer =
       MakeWriter(Session.Options().Format, File, Result.Format, Tags, Total);
-  Progress.StartTrack(File.IsStandardOutput() ? "standard output" : PathText(Output.filename()), Total);
+  Progress.StartTrack(File.IsStandardOutput() ? "standard output" : HostText(PathText(Output.filename())), Total);
   std::vector<uint8_t> Buffer(ReadBufferSize);
   for (;;) {
     StopWhenInterrupted();
@@ -106,7 +106,7 @@ std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipRe
   const char* Format = Result.Format.SampleFormat == KELO_SAMPLE_FORMAT_INT8      ? "8-bit"
                        : Result.Format.SampleFormat == KELO_SAMPLE_FORMAT_FLOAT32 ? "32-bit float"
                                                                                   : "16-bit";
-  return (Output == "-" ? std::string("standard output") : PathText(Output)) + ": " + std::to_string(Result.Bytes) +
+  return (Output == "-" ? std::string("standard output") : HostText(PathText(Output))) + ": " + std::to_string(Result.Bytes) +
          " bytes of audio, " + std::to_string(Result.Format.SampleRate) + " Hz, " +
          std::to_string(Result.Format.Channels) + " channels, " + Format + ", " + DurationText(Result.Bytes);
 }

@@ -57,7 +57,9 @@ int PlayPlaylist(TKeloHostSession& Session, const TPlayerPlayRecord& Played, con
       const TKeloHostTrackInfo Track = ReadTrackInfo(Session, URI);
       Tags = TagsOf(Track);
       const int32_t Number = StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1));
-      Output = PathOf(Folder) / FittedFileName(TrackFileStem(DefaultNameTemplate, Number, Tags), Extension,
+      TKeloHostTags NameFields = Tags;
+      NameFields.Title = Track.Title;
+      Output = PathOf(Folder) / FittedFileName(TrackFileStem(DefaultNameTemplate, Number, NameFields), Extension,
                                                FileNameLimit(PathOf(Folder)));
     }
     std::printf("playing %zu/%zu %s\n", Index + 1, Played.Files.size(), HostText(URI).c_str());

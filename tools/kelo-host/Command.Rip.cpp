@@ -62,8 +62,11 @@ int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folde
     const TKeloHostTrackInfo& Track = Tracks[Index];
     const int32_t Number = StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1));
     const TKeloHostTags Tags = TagsOf(Track);
+    // The name keeps today's "NN - AudioTrack N" for a track no source knew.
+    TKeloHostTags NameFields = Tags;
+    NameFields.Title = Track.Title;
     const std::filesystem::path Output =
-        Into / FittedFileName(TrackFileStem(Template, Number, Tags), Extension, NameLimit);
+        Into / FittedFileName(TrackFileStem(Template, Number, NameFields), Extension, NameLimit);
     try {
       PrintSummary(Output, RipTrack(Session, Track.URI, Output, Tags, Progress));
     } catch (const EKeloHostFailure& Failure) {

@@ -99,6 +99,12 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
 }
 
 TKeloHostTags TagsOf(const TKeloHostTrackInfo& Track) {
+  // "AudioTrack N" of a track no source knew is a placeholder, not a name to keep in the file.
+  if (!Track.Named) {
+    TKeloHostTags Number;
+    Number.TrackNumber = Track.Number;
+    return Number;
+  }
   return {Track.Title, Track.Artist, Track.Album, Track.AlbumArtist, Track.Number, Track.Date, Track.Genre};
 }
 

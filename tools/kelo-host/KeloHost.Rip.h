@@ -23,7 +23,8 @@ struct TKeloHostRipResult {
 TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI, const std::filesystem::path& Output,
                             const TKeloHostTags& Tags, TKeloHostProgress& Progress);
 
-// The tags of a track as the track-info provider named it.
+// The tags of a track as the track-info provider named it (the number alone for a track no
+// source knew).
 TKeloHostTags TagsOf(const TKeloHostTrackInfo& Track);
 
 // The summary line of a rip: "FILE: 352800 bytes of audio, 44100 Hz, 2 channels, 16-bit, 0:02".

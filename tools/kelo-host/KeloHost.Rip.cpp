@@ -56,6 +56,8 @@ std::unique_ptr<TKeloHostAudioWriter> MakeWriter(TKeloHostFormat Format, TKeloHo
 
 TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI, const std::filesystem::path& Output,
                             const TKeloHostTags& Tags, TKeloHostProgress& Progress) {
+  // From here on an interruption ends the rip cleanly; before, nothing needed cleaning up.
+  CatchInterrupts();
   StopWhenInterrupted();
   const auto Factory = Session.Extension<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
   if (!Factory) throw EKeloHostFailure{"the plugin registered no audio decoder factory"};

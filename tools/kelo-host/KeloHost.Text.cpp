@@ -45,7 +45,8 @@ std::string ResultText(HRESULT Result) {
 
 int Fail(const std::string& Message, int Code) {
   std::fflush(stdout);
-  std::fprintf(stderr, "kelo-host: %s\n", Message.c_str());
+  // A message may quote a name from a disc or the web (in a file name, say).
+  std::fprintf(stderr, "kelo-host: %s\n", HostText(std::string_view(Message)).c_str());
   return Code;
 }
 

@@ -15,26 +15,25 @@ random.seed(13)
 open("disc.bin", "wb").write(bytes(random.getrandbits(8) for _ in range(3 * 2352 * 75)))
 PY
 cat >disc.cue <<'CUE'
-PERFORMER "Image Maker"
-TITLE "Image Disc"
+TITLE "Noise Disc"
+PERFORMER "Noise Maker"
 FILE "disc.bin" BINARY
   TRACK 01 AUDIO
-    TITLE "Image One"
-    PERFORMER "Image Maker"
+    TITLE "Noise One"
     INDEX 01 00:00:00
   TRACK 02 AUDIO
-    TITLE "Image Two"
+    TITLE "Noise Two"
     PERFORMER "Guest Player"
     INDEX 01 00:01:00
 CUE
 "$kelo_host" -q --offline --profile profile --image disc.cue rip D wav
 "$kelo_host" -q --offline --profile profile --image disc.cue rip D flac --format flac
-comments="$("$readback" "flac/02 - Image Two.flac" "wav/02 - Image Two.wav")"
-"$readback" "flac/01 - Image One.flac" "wav/01 - Image One.wav" >/dev/null
+comments="$("$readback" "flac/02 - Noise Two.flac" "wav/02 - Noise Two.wav")"
+"$readback" "flac/01 - Noise One.flac" "wav/01 - Noise One.wav" >/dev/null
 echo "$comments"
-for wanted in "TITLE=Image Two" "ARTIST=Guest Player" "ALBUM=Image Disc" "TRACKNUMBER=2"; do
+for wanted in "TITLE=Noise Two" "ARTIST=Guest Player" "ALBUM=Noise Disc" "TRACKNUMBER=2"; do
   grep -qxF "$wanted" <<<"$comments" || { echo "missing comment: $wanted"; exit 1; }
 done
 # Standard output takes FLAC too (no seeking back: the stream information stays as first written).
 "$kelo_host" -q --offline --profile profile --image disc.cue rip "D:\\AudioCD:01.cda" - --format flac | cat >piped.flac
-"$readback" piped.flac "wav/01 - Image One.wav" >/dev/null
+"$readback" piped.flac "wav/01 - Noise One.wav" >/dev/null

@@ -88,6 +88,8 @@ int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folde
 int RunRip(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   if (Args.size() != 2 || Args[1].empty())
     return Fail("rip needs a track URI and a file, or a drive letter and a folder", KeloHostExitUsage);
+  if (Session.Options().Format == TKeloHostFormat::FLAC && !HasFLAC())
+    return Fail("--format flac: this build writes WAV only", KeloHostExitUsage);
   if (const std::optional<char16_t> Letter = DriveLetterArgument(Args[0])) return RipDisc(Session, *Letter, Args[1]);
   return RipOne(Session, Args[0], Args[1]);
 }

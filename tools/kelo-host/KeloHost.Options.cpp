@@ -119,13 +119,14 @@ TKeloHostOptions ParseOptions(const std::vector<std::string>& Args) {
   optind = 0;  // a full restart of the scanner, in glibc and in mingw-w64 alike
   for (;;) {
     int LongIndex = -1;
-    const int At = optind;
     const int ID = getopt_long(Count, Argv.data(), ShortOptions, LongOptions, &LongIndex);
     if (ID == -1) break;
     if (ID == '?') UsageError("unknown option " + OptionText(Argv, optind - 1, optopt) + " (kelo-host --help lists them)");
     if (ID == ':') UsageError(OptionText(Argv, optind - 1, optopt) + " needs a value");
     const std::string Value = optarg ? optarg : "";
-    if (optarg && Value.empty()) UsageError(OptionText(Argv, At, 0) + " needs a value");
+    if (optarg && Value.empty())
+      UsageError((LongIndex >= 0 ? std::string("--") + LongOptions[LongIndex].name : std::string("an option")) +
+                 " needs a value");
     Apply(Options, ID, Value);
   }
   for (int Index = optind; Index < Count; ++Index) Options.Arguments.emplace_back(Argv[Index]);

@@ -191,6 +191,7 @@ void TKeloHostOutput::CloseFile() noexcept {
 }
 
 void TKeloHostOutput::Write(const void* Data, size_t Size) {
+  if (Size == 0) return;  // an empty chunk may come without a buffer
   if (std::fwrite(Data, 1, Size, FFile) != Size) Failed("cannot write");
 }
 

@@ -16,9 +16,8 @@
 
 namespace {
 
-// The summary goes where the audio does not.
 void PrintSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
-  std::FILE* Out = Output == "-" ? stderr : stdout;
+  std::FILE* Out = ReportOutput();
   std::fprintf(Out, "%s\n", RipSummary(Output, Result).c_str());
   std::fflush(Out);
 }
@@ -91,6 +90,8 @@ int RunRip(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   if (Session.Options().Format == TKeloHostFormat::FLAC && !HasFLAC())
     return Fail("--format flac: this build writes WAV only", KeloHostExitUsage);
   if (const std::optional<char16_t> Letter = DriveLetterArgument(Args[0])) return RipDisc(Session, *Letter, Args[1]);
+  // Nothing but the audio goes there, not even the reports of the lookups before it.
+  if (Args[1] == "-") ReserveStandardOutputForAudio();
   return RipOne(Session, Args[0], Args[1]);
 }
 

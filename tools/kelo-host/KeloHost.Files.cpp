@@ -37,38 +37,30 @@ std::filesystem::file_status StatusOf(const std::filesystem::path& Path) {
   return std::filesystem::symlink_status(Path, Ignored);
 }
 
-std::FILE* CreateExclusive(const std::filesystem::path& Path, int& Error) {
+// The system's descriptor calls, by one name on both systems.
 #if defined(_WIN32)
-  const int Handle = _wopen(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  std::FILE* File = Handle < 0 ? nullptr : _fdopen(Handle, "wb");
+int SystemWrite(int Handle, const char* Data, size_t Size) { return _write(Handle, Data, static_cast<unsigned>(Size)); }
+int64_t SystemSeek(int Handle, int64_t Offset, int Whence) { return _lseeki64(Handle, Offset, Whence); }
+int SystemClose(int Handle) { return _close(Handle); }
 #else
-  const int Handle = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  std::FILE* File = Handle < 0 ? nullptr : fdopen(Handle, "wb");
+ssize_t SystemWrite(int Handle, const char* Data, size_t Size) { return write(Handle, Data, Size); }
+int64_t SystemSeek(int Handle, int64_t Offset, int Whence) { return lseek(Handle, static_cast<off_t>(Offset), Whence); }
+int SystemClose(int Handle) { return close(Handle); }
 #endif
-  Error = errno;
-  if (!File && Handle >= 0) {
-#if defined(_WIN32)
-    _close(Handle);
-#else
-    close(Handle);
-#endif
-  }
-  return File;
-}
 
-std::FILE* OpenInPlace(const std::filesystem::path& Path) {
+int CreateExclusive(const std::filesystem::path& Path) {
 #if defined(_WIN32)
-  return _wfopen(Path.c_str(), L"wb");
+  return _wopen(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-  return std::fopen(Path.c_str(), "wb");
+  return open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 #endif
 }
 
-bool IsSeekable(std::FILE* File) {
+int OpenInPlace(const std::filesystem::path& Path) {
 #if defined(_WIN32)
-  return _lseeki64(_fileno(File), 0, SEEK_CUR) >= 0;
+  return _wopen(Path.c_str(), _O_WRONLY | _O_BINARY);
 #else
-  return lseek(fileno(File), 0, SEEK_CUR) >= 0;
+  return open(Path.c_str(), O_WRONLY | O_CLOEXEC);
 #endif
 }
 
@@ -135,40 +127,55 @@ size_t FileNameUnits(std::u16string_view Name) {
 }
 
 TKeloHostOutput::TKeloHostOutput(const std::filesystem::path& AFinal, bool AForce) : FFinal(AFinal), FForce(AForce) {
-  if (FFinal == "-") {
-    FStandardOutput = true;
-    FFile = stdout;
+  if (FFinal == "-")
+    OpenStandardOutput();
+  else if (IsDevice(FFinal))
+    OpenDevice();
+  else
+    OpenPartial();
+  FSeekable = SystemSeek(FHandle, 0, SEEK_CUR) >= 0;
+  FBuffer.reserve(OutputBufferSize);
+}
+
+bool TKeloHostOutput::IsDevice(const std::filesystem::path& Path) {
+  if (Path == KeloHostNullDevice) return true;
+  const std::filesystem::file_status Status = StatusOf(Path);
+  return std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status) &&
+         !std::filesystem::is_symlink(Status) && !std::filesystem::is_directory(Status);
+}
+
+void TKeloHostOutput::OpenStandardOutput() {
+  FStandardOutput = true;
+  // What the program printed before goes first; from here on the audio is written past stdio.
+  std::fflush(stdout);
 #if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
+  FHandle = _fileno(stdout);
+  _setmode(FHandle, _O_BINARY);
+#else
+  FHandle = fileno(stdout);
 #endif
-  } else {
-    const std::filesystem::file_status Status = StatusOf(FFinal);
-    const bool Taken = std::filesystem::exists(Status) || std::filesystem::is_symlink(Status);
-    std::error_code Ignored;
-    const bool Device = FFinal == KeloHostNullDevice || (Taken && !std::filesystem::is_regular_file(Status) &&
-                                                         !std::filesystem::is_symlink(Status) &&
-                                                         !std::filesystem::is_directory(Status));
-    if (Device) {
-      FFile = OpenInPlace(FFinal);  // a device
-      if (!FFile) Failed("cannot write");
-    } else {
-      if (std::filesystem::is_directory(Status))
-        throw EKeloHostFailure{"cannot write " + Text(FFinal) + ": a folder of that name is there"};
-      if (Taken && !FForce)
-        throw EKeloHostFailure{Text(FFinal) + " is already there (--force writes over it)"};
-      FPartial = FFinal;
-      FPartial += ".part";
-      // A .part is what an earlier rip left unfinished; a link of that name goes, not its target.
-      if (std::filesystem::is_regular_file(StatusOf(FPartial)) || std::filesystem::is_symlink(StatusOf(FPartial)))
-        std::filesystem::remove(FPartial, Ignored);
-      int Error = 0;
-      FFile = CreateExclusive(FPartial, Error);
-      if (!FFile) throw EKeloHostFailure{"cannot create " + Text(FFinal) + ": " + Reason(Error)};
-    }
-  }
-  FSeekable = IsSeekable(FFile);
-  FBuffer.resize(OutputBufferSize);
-  std::setvbuf(FFile, FBuffer.data(), _IOFBF, FBuffer.size());
+}
+
+void TKeloHostOutput::OpenDevice() {
+  FHandle = OpenInPlace(FFinal);
+  if (FHandle < 0) Failed("cannot write");
+}
+
+void TKeloHostOutput::OpenPartial() {
+  const std::filesystem::file_status Status = StatusOf(FFinal);
+  if (std::filesystem::is_directory(Status))
+    throw EKeloHostFailure{"cannot write " + Text(FFinal) + ": a folder of that name is there"};
+  const bool Taken = std::filesystem::exists(Status) || std::filesystem::is_symlink(Status);
+  if (Taken && !FForce) throw EKeloHostFailure{Text(FFinal) + " is already there (--force writes over it)"};
+  FPartial = FFinal;
+  FPartial += ".part";
+  // A .part is what an earlier rip left unfinished; a link of that name goes, not its target.
+  const std::filesystem::file_status Leftover = StatusOf(FPartial);
+  std::error_code Ignored;
+  if (std::filesystem::is_regular_file(Leftover) || std::filesystem::is_symlink(Leftover))
+    std::filesystem::remove(FPartial, Ignored);
+  FHandle = CreateExclusive(FPartial);
+  if (FHandle < 0) throw EKeloHostFailure{"cannot create " + Text(FFinal) + ": " + Reason(errno)};
 }
 
 TKeloHostOutput::~TKeloHostOutput() {
@@ -180,49 +187,49 @@ TKeloHostOutput::~TKeloHostOutput() {
 }
 
 void TKeloHostOutput::CloseFile() noexcept {
-  std::FILE* File = std::exchange(FFile, nullptr);
-  if (!File) return;
-  if (FStandardOutput) {
-    std::fflush(File);
-    std::setvbuf(File, nullptr, _IOLBF, BUFSIZ);
-  } else {
-    std::fclose(File);
-  }
+  const int Handle = std::exchange(FHandle, -1);
+  if (Handle >= 0 && !FStandardOutput) SystemClose(Handle);
 }
 
 void TKeloHostOutput::Write(const void* Data, size_t Size) {
   if (Size == 0) return;  // an empty chunk may come without a buffer
-  if (std::fwrite(Data, 1, Size, FFile) != Size) Failed("cannot write");
+  const auto* Bytes = static_cast<const char*>(Data);
+  FBuffer.insert(FBuffer.end(), Bytes, Bytes + Size);
+  if (FBuffer.size() >= OutputBufferSize) Flush();
+}
+
+void TKeloHostOutput::Flush() {
+  size_t Done = 0;
+  while (Done < FBuffer.size()) {
+    const auto Written = SystemWrite(FHandle, FBuffer.data() + Done, FBuffer.size() - Done);
+    if (Written < 0 && errno == EINTR) continue;
+    if (Written <= 0) Failed("cannot write");
+    Done += static_cast<size_t>(Written);
+  }
+  FBuffer.clear();
 }
 
 void TKeloHostOutput::Seek(int64_t Offset) {
-#if defined(_WIN32)
-  const int Result = _fseeki64(FFile, Offset, SEEK_SET);
-#else
-  const int Result = fseeko(FFile, static_cast<off_t>(Offset), SEEK_SET);
-#endif
-  if (Result != 0) Failed("cannot write");
+  Flush();
+  if (SystemSeek(FHandle, Offset, SEEK_SET) < 0) Failed("cannot write");
 }
 
 int64_t TKeloHostOutput::Tell() {
-#if defined(_WIN32)
-  const int64_t Offset = _ftelli64(FFile);
-#else
-  const int64_t Offset = ftello(FFile);
-#endif
+  Flush();
+  const int64_t Offset = SystemSeek(FHandle, 0, SEEK_CUR);
   if (Offset < 0) Failed("cannot write");
   return Offset;
 }
 
 void TKeloHostOutput::Commit() {
-  if (std::fflush(FFile) != 0) Failed("cannot write");
+  Flush();
   if (FStandardOutput) {
     CloseFile();
     FCommitted = true;
     return;
   }
-  std::FILE* File = std::exchange(FFile, nullptr);
-  if (std::fclose(File) != 0) Failed("cannot write");
+  const int Handle = std::exchange(FHandle, -1);
+  if (SystemClose(Handle) != 0) Failed("cannot write");
   if (!FPartial.empty()) {
     int Error = 0;
     if (!MoveIntoPlace(FPartial, FFinal, FForce, Error))

@@ -51,13 +51,18 @@ class TKeloHostOutput {
   void Commit();
 
  private:
+  static bool IsDevice(const std::filesystem::path& Path);
+  void OpenStandardOutput();
+  void OpenDevice();
+  void OpenPartial();
   [[noreturn]] void Failed(const char* What);
+  void Flush();
   void CloseFile() noexcept;
 
   std::filesystem::path FFinal;
   std::filesystem::path FPartial;  // empty when written in place
-  std::FILE* FFile = nullptr;
-  std::vector<char> FBuffer;
+  int FHandle = -1;  // the system's descriptor: a rip writes past stdio, in large pieces
+  std::vector<char> FBuffer;  // what is written waits here for one large write
   bool FSeekable = false;
   bool FStandardOutput = false;
   bool FForce = false;

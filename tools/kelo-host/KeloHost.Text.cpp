@@ -1,5 +1,6 @@
 #include "tools/kelo-host/KeloHost.Text.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "runtime/KELO.Runtime.Text.h"
@@ -49,6 +50,14 @@ int Fail(const std::string& Message, int Code) {
   std::fprintf(stderr, "kelo-host: %s\n", HostText(std::string_view(Message)).c_str());
   return Code;
 }
+
+namespace {
+std::atomic<bool> StandardOutputCarriesAudio{false};
+}  // namespace
+
+std::FILE* ReportOutput() { return StandardOutputCarriesAudio.load(std::memory_order_relaxed) ? stderr : stdout; }
+
+void ReserveStandardOutputForAudio() { StandardOutputCarriesAudio.store(true, std::memory_order_relaxed); }
 
 std::filesystem::path PathOf(const std::string& UTF8) {
   return std::filesystem::path(std::u8string(UTF8.begin(), UTF8.end()));

@@ -1,6 +1,7 @@
 // Text as kelo-host shows it: names made safe for a terminal, paths, identifiers, results.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ std::string HostText(std::string_view UTF8);
 std::string IIDText(const TGUID& IID);   // the identifier's ASCII text, e.g. "KELOSrvCDDA"
 std::string ResultText(HRESULT Result);  // "0x80004005"
 int Fail(const std::string& Message, int Code = 1);  // prints "kelo-host: ..." to stderr
+// Where reports go: standard output, unless a rip writes its audio there (then standard error).
+std::FILE* ReportOutput();
+void ReserveStandardOutputForAudio();
 // A path from UTF-8 text (the program's arguments are UTF-8 on every platform) and back.
 std::filesystem::path PathOf(const std::string& UTF8);
 std::string PathText(const std::filesystem::path& Path);

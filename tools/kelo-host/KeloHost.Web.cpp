@@ -92,12 +92,12 @@ class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
       for (const TKnown& Known : FFiles)
         if (Known.URL == URL) {
           const std::string Status = Known.Status == 200 ? "" : " (status " + std::to_string(Known.Status) + ")";
-          std::printf("web: %s\n     answered from the local file %s%s\n", HostText(URL).c_str(),
-                      HostText(PathText(Known.File)).c_str(), Status.c_str());
+          std::fprintf(ReportOutput(), "web: %s\n     answered from the local file %s%s\n", HostText(URL).c_str(),
+                       HostText(PathText(Known.File)).c_str(), Status.c_str());
           return FAnswers.Fetch(URL);
         }
-      std::printf("web: %s\n     no local answer: the request fails as if the service were unreachable\n",
-                  HostText(URL).c_str());
+      std::fprintf(ReportOutput(), "web: %s\n     no local answer: the request fails as if the service were unreachable\n",
+                   HostText(URL).c_str());
     } catch (...) {
     }
     TPlayerHTTPAnswer Failure;

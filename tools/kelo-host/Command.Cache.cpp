@@ -63,7 +63,7 @@ int RunCache(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 }  // namespace
 
 KELO_HOST_COMMAND("cache", "list | forget D|ID | path",
-                  "the local disc cache: what it holds, forget a disc so it is looked up again, where it is",
+                  "the disc cache: its discs, forget one, its path",
                   RunCache,
                   "  list           the discs the cache names, and those it holds as unknown to the web service\n"
                   "  forget D|ID    removes the disc in drive D (or with the CDDB identifier ID, or its first\n"

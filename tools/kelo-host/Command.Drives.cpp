@@ -80,4 +80,4 @@ int RunTracks(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 }  // namespace
 
 KELO_HOST_COMMAND("drives", "", "list the CD drives the plugin sees", RunDrives);
-KELO_HOST_COMMAND("tracks", "D", "name the disc in drive D and its tracks (time, title, artist)", RunTracks);
+KELO_HOST_COMMAND("tracks", "D", "the disc in drive D: names and identifiers", RunTracks);

@@ -40,4 +40,4 @@ int RunExpand(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("expand", "PATH", "the virtual track files of a disc path such as D:\\AudioCD", RunExpand);
+KELO_HOST_COMMAND("expand", "PATH", "the virtual track files of a path (D:\\AudioCD)", RunExpand);

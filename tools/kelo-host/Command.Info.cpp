@@ -68,4 +68,4 @@ int RunInfo(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("info", "URI", "show every property the track-info provider writes for a track, in order", RunInfo);
+KELO_HOST_COMMAND("info", "URI", "the properties the track-info provider writes", RunInfo);

@@ -106,5 +106,5 @@ int RunMenu(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 }  // namespace
 
 KELO_HOST_COMMAND("menu", "[choose N [FOLDER]]",
-                  "show the CD/DVD menu; choose item N and play its playlist (into FOLDER)",
+                  "the CD/DVD menu; choose item N, play its playlist",
                   RunMenu);

@@ -49,4 +49,4 @@ int RunPlugin(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("plugin", "", "what the plugin tells the player and registers at start-up", RunPlugin);
+KELO_HOST_COMMAND("plugin", "", "what the plugin tells and registers at start-up", RunPlugin);

@@ -98,7 +98,7 @@ int RunRip(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 }  // namespace
 
 KELO_HOST_COMMAND("rip", "URI FILE | D DIR",
-                  "decode a track into a file (- for standard output), or the whole disc in drive D into DIR", RunRip,
+                  "a track into FILE (-: stdout), disc D into DIR", RunRip,
                   "  A file appears under its name only once complete (it is written as NAME.part first);\n"
                   "  a file that is there is kept unless --force is given. Files are WAV with a LIST/INFO\n"
                   "  chunk of the track's names, or FLAC with Vorbis comments (--format flac).\n"

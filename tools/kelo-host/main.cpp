@@ -24,16 +24,23 @@ void PrintHelp(FILE* Out) {
                "usage: kelo-host [options] COMMAND [ARGS...]\n"
                "Loads the kelo_cdda plugin as the player does and runs one command.\n\n"
                "commands:\n");
-  for (const TKeloHostCommand& Command : TKeloHostCommands::All())
-    std::fprintf(Out, "  %-26s %s\n", CommandLine(Command).c_str(), Command.Summary);
+  // A long command line puts its summary on a line of its own, so the help fits 80 columns.
+  constexpr int Column = 26;
+  for (const TKeloHostCommand& Command : TKeloHostCommands::All()) {
+    const std::string Line = CommandLine(Command);
+    if (Line.size() > Column)
+      std::fprintf(Out, "  %s\n  %-*s %s\n", Line.c_str(), Column, "", Command.Summary);
+    else
+      std::fprintf(Out, "  %-*s %s\n", Column, Line.c_str(), Command.Summary);
+  }
   std::fprintf(Out, "\noptions (before, between or after the command's arguments):\n%s", OptionsHelp().c_str());
   std::fprintf(Out,
                "\nWithout --demo, --drives or --image: %s.\n"
-               "The profile folder defaults to %s.\n"
+               "The profile folder defaults to\n  %s.\n"
                "%s"
-               "\nexit status: 0 done, 1 the command failed (for rip D DIR: a track failed), 2 wrong\n"
-               "arguments, 3 the plugin cannot be loaded or started; an interrupted rip ends as\n"
-               "the signal does.\n"
+               "\nexit status: 0 done, 1 the command failed (for rip D DIR: a track failed),\n"
+               "2 wrong arguments, 3 the plugin cannot be loaded or started; an interrupted\n"
+               "rip ends as the signal does.\n"
                "\nexamples:\n"
                "  kelo-host --demo tracks D\n"
                "  kelo-host --demo rip 'D:\\AudioCD:04.cda' track.wav\n"

@@ -76,6 +76,7 @@ run drives
 run tracks D
 run tracks E
 wav="$demo/track04.wav"
+rm -f "$wav"  # rip keeps a file that is there; the demo makes its own afresh
 run rip 'D:\AudioCD:04.cda' "$wav"
 echo
 echo "The WAV file is at $root/$wav"

@@ -2,7 +2,13 @@
 // track-info provider gives the tracks.
 #include <algorithm>
 
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Discs.h"
+#include "tools/kelo-host/KeloHost.NameSources.h"
+
+#include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
 
@@ -23,10 +29,12 @@ void PrintRow(const std::string& Number, const std::string& Time, const std::str
   std::printf("%s\n", Line.c_str());
 }
 
-// "Album  by Album artist  (date, genre)", from the first track a source knew.
-std::string AlbumLine(const std::vector<TKeloHostTrackInfo>& Tracks) {
+// "Album  by Album artist  (date, genre)", from the first track a source knew; for a disc no
+// source knew, why.
+std::string AlbumLine(TKeloHostSession& Session, const TKeloHostDrive& Drive,
+                      const std::vector<TKeloHostTrackInfo>& Tracks) {
   const auto Named = std::find_if(Tracks.begin(), Tracks.end(), [](const auto& Track) { return Track.Named; });
-  if (Named == Tracks.end()) return "(unnamed disc: no CD-Text, no answer in the local cache or from the web service)";
+  if (Named == Tracks.end()) return "(unnamed disc: " + WhyUnnamed(Session, Drive) + ")";
   std::string Line = Named->Album.empty() ? "(no album title)" : HostText(Named->Album);
   if (!Named->AlbumArtist.empty()) Line += "  by " + HostText(Named->AlbumArtist);
   std::string Details = HostText(Named->Date);
@@ -53,7 +61,10 @@ int RunTracks(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
   size_t TitleWidth = Width(u"title");
   for (const TKeloHostTrackInfo& Track : Tracks) TitleWidth = std::max(TitleWidth, Width(Track.Title));
-  std::printf("%s:  %s\n", HostText(std::u16string{Drive.Letter}).c_str(), AlbumLine(Tracks).c_str());
+  std::printf("%s:  %s\n", HostText(std::u16string{Drive.Letter}).c_str(), AlbumLine(Session, Drive, Tracks).c_str());
+  const TKeloHostDiscIDs IDs = DiscIdentifiers(Drive);
+  std::printf("    CDDB %s, MusicBrainz %s\n", IDs.CDDB.empty() ? "(none)" : HostText(IDs.CDDB).c_str(),
+              IDs.MusicBrainz.empty() ? "(none)" : HostText(IDs.MusicBrainz).c_str());
   PrintRow("#", "time", Padded(u"title", TitleWidth), "artist");
   for (const TKeloHostTrackInfo& Track : Tracks) {
     if (Failed(Track.Result))
@@ -69,4 +80,4 @@ int RunTracks(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 }  // namespace
 
 KELO_HOST_COMMAND("drives", "", "list the CD drives the plugin sees", RunDrives);
-KELO_HOST_COMMAND("tracks", "D", "name the disc in drive D and its tracks (time, title, artist)", RunTracks);
+KELO_HOST_COMMAND("tracks", "D", "the disc in drive D: names and identifiers", RunTracks);

@@ -3,7 +3,10 @@
 
 #include "runtime/KELO.Runtime.Text.h"
 #include "sdk/apiFileManager.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
 
@@ -37,4 +40,4 @@ int RunExpand(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("expand", "PATH", "the virtual track files of a disc path such as D:\\AudioCD", RunExpand);
+KELO_HOST_COMMAND("expand", "PATH", "the virtual track files of a path (D:\\AudioCD)", RunExpand);

@@ -4,7 +4,10 @@
 
 #include "runtime/KELO.Runtime.Text.h"
 #include "sdk/apiFileManager.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
 
@@ -65,4 +68,4 @@ int RunInfo(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("info", "URI", "show every property the track-info provider writes for a track, in order", RunInfo);
+KELO_HOST_COMMAND("info", "URI", "the properties the track-info provider writes", RunInfo);

@@ -6,15 +6,17 @@
 #include <optional>
 
 #include "runtime/KELO.Runtime.Text.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.Discs.h"
+#include "tools/kelo-host/KeloHost.FileNames.h"
+#include "tools/kelo-host/KeloHost.Files.h"
+#include "tools/kelo-host/KeloHost.Progress.h"
+#include "tools/kelo-host/KeloHost.Rip.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
-
-#if defined(_WIN32)
-constexpr const char* NullDevice = "NUL";
-#else
-constexpr const char* NullDevice = "/dev/null";
-#endif
 
 // Shows every item as the player does before it opens it (show handler first), prints the tree
 // and numbers the items that can be chosen, in the order printed.
@@ -46,17 +48,24 @@ void PrintPlaylist(const TPlayerPlayRecord& Played) {
 // as "rip" decodes a track, into FOLDER under the name "rip D DIR" gives it, or to nowhere.
 int PlayPlaylist(TKeloHostSession& Session, const TPlayerPlayRecord& Played, const std::string& Folder) {
   if (!Folder.empty()) MakeFolder(PathOf(Folder));
+  const std::u16string Extension = FormatExtension(Session.Options().Format);
   for (size_t Index = 0; Index < Played.Files.size(); ++Index) {
     const std::u16string& URI = Played.Files[Index];
-    std::filesystem::path Output = NullDevice;
+    TKeloHostTags Tags;
+    std::filesystem::path Output = KeloHostNullDevice;
     if (!Folder.empty()) {
       const TKeloHostTrackInfo Track = ReadTrackInfo(Session, URI);
-      Output = PathOf(Folder) / TrackFileName(StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1)), Track.Title);
+      Tags = TagsOf(Track);
+      const int32_t Number = StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1));
+      TKeloHostTags NameFields = Tags;
+      NameFields.Title = Track.Title;
+      Output = PathOf(Folder) / FittedFileName(TrackFileStem(DefaultNameTemplate, Number, NameFields), Extension,
+                                               FileNameLimit(PathOf(Folder)));
     }
     std::printf("playing %zu/%zu %s\n", Index + 1, Played.Files.size(), HostText(URI).c_str());
     std::fflush(stdout);
-    TKeloHostProgress Progress;
-    std::printf("%s\n", RipSummary(Output, RipTrack(Session, URI, Output, Progress)).c_str());
+    TKeloHostProgress Progress(Session.Options().Quiet);
+    std::printf("%s\n", RipSummary(Output, RipTrack(Session, URI, Output, Tags, Progress)).c_str());
   }
   return KeloHostExitOK;
 }
@@ -68,7 +77,6 @@ int RunMenu(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   const int Wanted = Choose ? StrToIntDef(Args[1], 0) : 0;
   if (Choose && Wanted < 1) return Fail("menu choose needs an item number from 1 on", KeloHostExitUsage);
   const std::string Folder = Args.size() == 3 ? Args[2] : std::string();
-
 
   TPlayerCore& Core = Session.Core();
   TPlayerMenuManager& Menus = Core.MenuManager();
@@ -98,5 +106,5 @@ int RunMenu(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 }  // namespace
 
 KELO_HOST_COMMAND("menu", "[choose N [FOLDER]]",
-                  "show the CD/DVD menu; choose item N and play its playlist (into FOLDER)",
+                  "the CD/DVD menu; choose item N, play its playlist",
                   RunMenu);

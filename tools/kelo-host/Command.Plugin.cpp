@@ -5,7 +5,10 @@
 #include "sdk/apiDecoders.h"
 #include "sdk/apiFileManager.h"
 #include "sdk/apiMenu.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
 
@@ -46,4 +49,4 @@ int RunPlugin(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("plugin", "", "what the plugin tells the player and registers at start-up", RunPlugin);
+KELO_HOST_COMMAND("plugin", "", "what the plugin tells and registers at start-up", RunPlugin);

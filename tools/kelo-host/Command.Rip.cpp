@@ -1,20 +1,48 @@
-// kelo-host rip URI FILE.wav / rip D DIR: decodes tracks through the plugin's registered decoder
-// factory exactly as the player does and writes them as WAV files; a whole disc goes into one
-// file a track, named after number and title as the track-info provider gives them.
+// kelo-host rip URI FILE / rip D DIR: decodes tracks through the plugin's registered decoder
+// factory exactly as the player does and writes them as WAV (or FLAC) files, tagged with the
+// names the track-info provider gives; a whole disc goes into one file a track, named after the
+// --name template. A track that fails does not stop the disc: the others are ripped, and the
+// exit status says that one failed.
 #include "runtime/KELO.Runtime.Text.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.Discs.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.FileNames.h"
+#include "tools/kelo-host/KeloHost.Files.h"
+#include "tools/kelo-host/KeloHost.Progress.h"
+#include "tools/kelo-host/KeloHost.Rip.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
 
+void PrintSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
+  std::FILE* Out = ReportOutput();
+  std::fprintf(Out, "%s\n", RipSummary(Output, Result).c_str());
+  std::fflush(Out);
+}
+
 int RipOne(TKeloHostSession& Session, const std::string& URI, const std::string& Output) {
-  TKeloHostProgress Progress;
+  const std::u16string TrackURI = UTF8ToText(URI);
+  TKeloHostTags Tags;
+  // A URI the provider does not know is still ripped (or refused by the decoder, which says why).
+  const TKeloHostTrackInfo Track = ReadTrackInfo(Session, TrackURI);
+  if (Succeeded(Track.Result)) Tags = TagsOf(Track);
+  TKeloHostProgress Progress(Session.Options().Quiet);
   const std::filesystem::path Path = PathOf(Output);
-  const TKeloHostRipResult Result = RipTrack(Session, UTF8ToText(URI), Path, Progress);
-  std::printf("%s\n", RipSummary(Path, Result).c_str());
+  PrintSummary(Path, RipTrack(Session, TrackURI, Path, Tags, Progress));
   return KeloHostExitOK;
 }
 
+std::u16string NameTemplate(const TKeloHostOptions& Options) {
+  if (Options.NameTemplate.empty()) return std::u16string(DefaultNameTemplate);
+  const std::u16string Template = UTF8ToText(Options.NameTemplate);
+  CheckNameTemplate(Template);
+  return Template;
+}
+
 int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folder) {
+  const std::u16string Template = NameTemplate(Session.Options());
   const TKeloHostDrive Drive = FindDrive(Session, Letter);
   std::vector<TKeloHostTrackInfo> Tracks;
   int64_t DiscBytes = 0;
@@ -24,29 +52,55 @@ int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folde
   }
   const std::filesystem::path Into = PathOf(Folder);
   MakeFolder(Into);
+  const size_t NameLimit = FileNameLimit(Into);
+  const std::u16string Extension = FormatExtension(Session.Options().Format);
 
-  TKeloHostProgress Progress(DiscBytes);
+  TKeloHostProgress Progress(Session.Options().Quiet, DiscBytes);
+  size_t FailedTracks = 0;
   for (size_t Index = 0; Index < Tracks.size(); ++Index) {
     const TKeloHostTrackInfo& Track = Tracks[Index];
     const int32_t Number = StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1));
-    const std::filesystem::path Output = Into / TrackFileName(Number, Track.Title);
-    const TKeloHostRipResult Result = RipTrack(Session, Track.URI, Output, Progress);
-    std::printf("%s\n", RipSummary(Output, Result).c_str());
-    std::fflush(stdout);
+    const TKeloHostTags Tags = TagsOf(Track);
+    // The name keeps today's "NN - AudioTrack N" for a track no source knew.
+    TKeloHostTags NameFields = Tags;
+    NameFields.Title = Track.Title;
+    const std::filesystem::path Output =
+        Into / FittedFileName(TrackFileStem(Template, Number, NameFields), Extension, NameLimit);
+    try {
+      PrintSummary(Output, RipTrack(Session, Track.URI, Output, Tags, Progress));
+    } catch (const EKeloHostFailure& Failure) {
+      if (InterruptSignal()) throw;
+      Progress.AbandonTrack();
+      Fail("track " + std::to_string(Number) + ": " + Failure.Message);
+      ++FailedTracks;
+    }
   }
-  std::printf("%zu tracks of drive %s: in %s\n", Tracks.size(), HostText(std::u16string{Letter}).c_str(),
-              PathText(Into).c_str());
-  return KeloHostExitOK;
+  const std::string Ripped = FailedTracks == 0 ? std::to_string(Tracks.size())
+                                               : std::to_string(Tracks.size() - FailedTracks) + " of " +
+                                                     std::to_string(Tracks.size());
+  std::printf("%s tracks of drive %s: in %s\n", Ripped.c_str(), HostText(std::u16string{Letter}).c_str(),
+              HostText(PathText(Into)).c_str());
+  if (FailedTracks == 0) return KeloHostExitOK;
+  return Fail(std::to_string(FailedTracks) + (FailedTracks == 1 ? " track" : " tracks") + " failed");
 }
 
 int RunRip(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   if (Args.size() != 2 || Args[1].empty())
-    return Fail("rip needs a track URI and a WAV file, or a drive letter and a folder", KeloHostExitUsage);
+    return Fail("rip needs a track URI and a file, or a drive letter and a folder", KeloHostExitUsage);
+  if (Session.Options().Format == TKeloHostFormat::FLAC && !HasFLAC())
+    return Fail("--format flac: this build writes WAV only", KeloHostExitUsage);
   if (const std::optional<char16_t> Letter = DriveLetterArgument(Args[0])) return RipDisc(Session, *Letter, Args[1]);
+  // Nothing but the audio goes there, not even the reports of the lookups before it.
+  if (Args[1] == "-") ReserveStandardOutputForAudio();
   return RipOne(Session, Args[0], Args[1]);
 }
 
 }  // namespace
 
-KELO_HOST_COMMAND("rip", "URI FILE.wav | D DIR",
-                  "decode a track into a WAV file, or the whole disc in drive D into DIR", RunRip);
+KELO_HOST_COMMAND("rip", "URI FILE | D DIR",
+                  "a track into FILE (-: stdout), disc D into DIR", RunRip,
+                  "  A file appears under its name only once complete (it is written as NAME.part first);\n"
+                  "  a file that is there is kept unless --force is given. Files are WAV with a LIST/INFO\n"
+                  "  chunk of the track's names, or FLAC with Vorbis comments (--format flac).\n"
+                  "  rip D DIR names the files after --name (default \"%n - %t\"); a track that fails\n"
+                  "  does not stop the others, and the exit status is then 1.\n");

@@ -1,10 +1,14 @@
 // Drives, discs and track names as the player learns them from the plugin.
 #include <algorithm>
 
+#include "tools/kelo-host/KeloHost.Discs.h"
+
 #include "platform/bass/KELOSimBASS.h"
 #include "sdk/apiCDDA.h"
 #include "sdk/apiFileManager.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
 
@@ -64,6 +68,14 @@ std::vector<std::u16string> DiscTrackURIs(TKeloHostSession& Session, const TKelo
   if (BASS_CD_GetTracks(static_cast<DWORD>(Drive.Index)) == static_cast<DWORD>(-1))
     throw EKeloHostFailure{"no disc in drive " + LetterText(Drive.Letter) + " (or the disc cannot be read)"};
   throw EKeloHostFailure{"the disc in drive " + LetterText(Drive.Letter) + " holds no audio track"};
+}
+
+TKeloHostDiscIDs DiscIdentifiers(const TKeloHostDrive& Drive) {
+  const auto Identifier = [&](DWORD Kind) {
+    const char* Text = BASS_CD_GetID(static_cast<DWORD>(Drive.Index), Kind);
+    return std::string(Text ? Text : "");
+  };
+  return {Identifier(BASS_CDID_CDDB), Identifier(BASS_CDID_MUSICBRAINZ)};
 }
 
 TKeloHostTrackInfo ReadTrackInfo(TKeloHostSession& Session, const std::u16string& URI) {

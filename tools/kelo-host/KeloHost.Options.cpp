@@ -1,11 +1,93 @@
-// The options in front of the command, and the default profile folder.
+// The command line through getopt_long (glibc's, and mingw-w64's on Windows): options before,
+// between or after the command's arguments, "--opt=value" and "--opt value", "--" ending them.
+#include "tools/kelo-host/KeloHost.Options.h"
+
+#include <getopt.h>
+
 #include <cstdlib>
 
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
 
 namespace {
 
 [[noreturn]] void UsageError(const std::string& Message) { throw EKeloHostFailure{Message, KeloHostExitUsage}; }
+
+enum TOptionID : int {
+  OptionHelp = 'h',
+  OptionQuiet = 'q',
+  OptionForce = 'f',
+  OptionModule = 256,
+  OptionDrives,
+  OptionImage,
+  OptionDemo,
+  OptionProfile,
+  OptionOffline,
+  OptionWebOrigin,
+  OptionWebAnswers,
+  OptionFormat,
+  OptionName,
+  OptionVersion,
+};
+
+const option LongOptions[] = {
+    {"module", required_argument, nullptr, OptionModule},
+    {"drives", required_argument, nullptr, OptionDrives},
+    {"image", required_argument, nullptr, OptionImage},
+    {"demo", no_argument, nullptr, OptionDemo},
+    {"profile", required_argument, nullptr, OptionProfile},
+    {"offline", no_argument, nullptr, OptionOffline},
+    {"web-origin", required_argument, nullptr, OptionWebOrigin},
+    {"web-answers", required_argument, nullptr, OptionWebAnswers},
+    {"force", no_argument, nullptr, OptionForce},
+    {"format", required_argument, nullptr, OptionFormat},
+    {"name", required_argument, nullptr, OptionName},
+    {"quiet", no_argument, nullptr, OptionQuiet},
+    {"help", no_argument, nullptr, OptionHelp},
+    {"version", no_argument, nullptr, OptionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+// A leading ":" makes a missing value answer ':' instead of a message of getopt's own.
+constexpr const char* ShortOptions = ":hqf";
+
+// The option as the user wrote it, for a message about it.
+std::string OptionText(const std::vector<char*>& Argv, int Index, int Short) {
+  if (Short != 0 && Short < 256) return std::string("-") + static_cast<char>(Short);
+  if (Index <= 0 || Index >= static_cast<int>(Argv.size()) || !Argv[Index]) return "an option";
+  std::string Text = Argv[Index];
+  return Text.substr(0, Text.find('='));
+}
+
+TKeloHostFormat FormatOf(const std::string& Name) {
+  if (Name == "wav") return TKeloHostFormat::WAV;
+  if (Name == "flac") return TKeloHostFormat::FLAC;
+  UsageError("--format takes wav or flac, not " + Name);
+}
+
+void Apply(TKeloHostOptions& Options, int ID, const std::string& Value) {
+  switch (ID) {
+    case OptionModule: Options.ModulePath = Value; break;
+    case OptionDrives: Options.DrivesFiles.push_back(Value); break;
+    case OptionImage: Options.Images.push_back(Value); break;
+    case OptionDemo: Options.Demo = true; break;
+    case OptionProfile: Options.ProfileDir = Value; break;
+    case OptionOffline: Options.Offline = true; break;
+    case OptionWebOrigin: Options.WebOrigin = Value; break;
+    case OptionWebAnswers: Options.WebAnswers = Value; break;
+    case OptionForce: Options.Force = true; break;
+    case OptionFormat: Options.Format = FormatOf(Value); break;
+    case OptionName: Options.NameTemplate = Value; break;
+    case OptionQuiet: Options.Quiet = true; break;
+    case OptionHelp: Options.Help = true; break;
+    case OptionVersion: Options.Version = true; break;
+  }
+}
+
+void CheckCombinations(const TKeloHostOptions& Options) {
+  if (Options.Offline && (!Options.WebOrigin.empty() || !Options.WebAnswers.empty()))
+    UsageError("--offline leaves no web service to point --web-origin or --web-answers at");
+  if (!Options.WebOrigin.empty() && !Options.WebAnswers.empty())
+    UsageError("--web-origin and --web-answers exclude each other");
+}
 
 #if defined(_WIN32)
 std::filesystem::path EnvironmentPath(const wchar_t* Name) {
@@ -21,44 +103,55 @@ std::filesystem::path EnvironmentPath(const char* Name) {
 
 }  // namespace
 
-TKeloHostOptions ParseOptions(std::vector<std::string>& Args) {
+TKeloHostOptions ParseOptions(const std::vector<std::string>& Args) {
+  // getopt permutes the vector it is given: it works on a copy of its own.
+  std::vector<std::string> Words;
+  Words.reserve(Args.size() + 1);
+  Words.emplace_back("kelo-host");
+  Words.insert(Words.end(), Args.begin(), Args.end());
+  std::vector<char*> Argv;
+  for (std::string& Word : Words) Argv.push_back(Word.data());
+  Argv.push_back(nullptr);
+  const int Count = static_cast<int>(Words.size());
+
   TKeloHostOptions Options;
-  while (!Args.empty() && Args.front().rfind("--", 0) == 0) {
-    const std::string Option = Args.front();
-    Args.erase(Args.begin());
-    const auto Value = [&]() {
-      if (Args.empty() || Args.front().empty()) UsageError(Option + " needs a value");
-      std::string Text = Args.front();
-      Args.erase(Args.begin());
-      return Text;
-    };
-    if (Option == "--module") {
-      Options.ModulePath = Value();
-    } else if (Option == "--drives") {
-      Options.DrivesFiles.push_back(Value());
-    } else if (Option == "--image") {
-      Options.Images.push_back(Value());
-    } else if (Option == "--demo") {
-      Options.Demo = true;
-    } else if (Option == "--profile") {
-      Options.ProfileDir = Value();
-    } else if (Option == "--offline") {
-      Options.Offline = true;
-    } else if (Option == "--web-origin") {
-      Options.WebOrigin = Value();
-    } else if (Option == "--web-answers") {
-      Options.WebAnswers = Value();
-    } else if (Option == "--help") {
-      Options.Help = true;
-    } else {
-      UsageError("unknown option " + Option);
-    }
+  opterr = 0;
+  optind = 0;  // a full restart of the scanner, in glibc and in mingw-w64 alike
+  for (;;) {
+    int LongIndex = -1;
+    const int ID = getopt_long(Count, Argv.data(), ShortOptions, LongOptions, &LongIndex);
+    if (ID == -1) break;
+    if (ID == '?') UsageError("unknown option " + OptionText(Argv, optind - 1, optopt) + " (kelo-host --help lists them)");
+    if (ID == ':') UsageError(OptionText(Argv, optind - 1, optopt) + " needs a value");
+    const std::string Value = optarg ? optarg : "";
+    if (optarg && Value.empty())
+      UsageError((LongIndex >= 0 ? std::string("--") + LongOptions[LongIndex].name : std::string("an option")) +
+                 " needs a value");
+    Apply(Options, ID, Value);
   }
-  if (Options.Offline && (!Options.WebOrigin.empty() || !Options.WebAnswers.empty()))
-    UsageError("--offline leaves no web service to point --web-origin or --web-answers at");
-  if (!Options.WebOrigin.empty() && !Options.WebAnswers.empty())
-    UsageError("--web-origin and --web-answers exclude each other");
+  for (int Index = optind; Index < Count; ++Index) Options.Arguments.emplace_back(Argv[Index]);
+  CheckCombinations(Options);
   return Options;
+}
+
+std::string OptionsHelp() {
+  return "  --demo               mount the built-in demo drives D and E\n"
+         "  --drives FILE        mount the simulated drives a description file lists\n"
+         "  --image FILE.cue     mount a disc image as a drive (repeatable)\n"
+         "  --profile DIR        the player's profile folder, where CDDB.db lives\n"
+         "  --offline            run without the player's HTTP client: no web service\n"
+         "  --web-origin URL     send the web requests to URL (scheme, host, port)\n"
+         "  --web-answers FILE   answer web requests from the files an index lists, one\n"
+         "                       \"URL [STATUS] FILE\" a line\n"
+         "  --module FILE        the plugin module (default: the one beside kelo-host)\n"
+         "  -f, --force          rip over files that are already there\n"
+         "  --format wav|flac    what rip writes (flac: the native build only)\n"
+         "  --name TEMPLATE      the file names of rip D DIR: %n number, %t title,\n"
+         "                       %a artist, %A album, %y year, %% a percent sign\n"
+         "                       (default \"%n - %t\")\n"
+         "  -q, --quiet          no progress and no notes on standard error\n"
+         "  -h, --help           this help; COMMAND --help: the command's\n"
+         "  --version            the plugin's version\n";
 }
 
 std::filesystem::path DefaultProfileFolder() {

@@ -1,10 +1,12 @@
-// The player's HTTP client service as kelo-host offers it to the plugin.
+#include "tools/kelo-host/KeloHost.Web.h"
+
 #include <fstream>
 #include <mutex>
 
+#include "platform/player/KELO.Player.h"
 #include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.Text.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 #if defined(KELO_HOST_CURL)
 #include "platform/http/KELO.Player.CurlTransport.h"
@@ -13,10 +15,47 @@
 
 namespace {
 
+constexpr int HTTPNotFound = 404;
+
+// "URL FILE" or "URL STATUS FILE": a status is three digits followed by the file.
+struct TAnswerLine {
+  std::string URL;
+  int Status = 200;
+  std::string File;
+};
+
+std::optional<TAnswerLine> ParseAnswerLine(const std::string& Line) {
+  const auto Word = [&](size_t From, size_t& End) {
+    const size_t Start = Line.find_first_not_of(" \t", From);
+    if (Start == std::string::npos) return std::string::npos;
+    End = Line.find_first_of(" \t", Start);
+    return Start;
+  };
+  size_t URLEnd = 0;
+  const size_t URLStart = Word(0, URLEnd);
+  if (URLStart == std::string::npos || URLEnd == std::string::npos) return std::nullopt;
+  TAnswerLine Answer;
+  Answer.URL = Line.substr(URLStart, URLEnd - URLStart);
+  size_t SecondEnd = 0;
+  size_t Rest = Word(URLEnd, SecondEnd);
+  if (Rest == std::string::npos) return std::nullopt;
+  const std::string Second = Line.substr(Rest, SecondEnd == std::string::npos ? std::string::npos : SecondEnd - Rest);
+  const bool IsStatus = Second.size() == 3 && Second.find_first_not_of("0123456789") == std::string::npos &&
+                        SecondEnd != std::string::npos && Line.find_first_not_of(" \t", SecondEnd) != std::string::npos;
+  if (IsStatus) {
+    Answer.Status = std::stoi(Second);
+    Rest = Line.find_first_not_of(" \t", SecondEnd);
+  }
+  Answer.File = Line.substr(Rest);
+  return Answer;
+}
+
 // Answers web requests from local files an index names, and says so on the output, so nobody
-// takes a demo's answer for one from the network. The index has one "URL FILE" a line (FILE
-// relative to the index's folder; blank lines and lines starting with "#" are skipped). A URL
-// it does not list fails as an unreachable service would.
+// takes a demo's answer for one from the network. The index has one "URL [STATUS] FILE" a line
+// (FILE relative to the index's folder; blank lines and lines starting with "#" are skipped).
+// An answer arrives as the player's client delivers one: a success or the service's "not found"
+// (404) as its body, any other status as an error carrying the status. A URL the index does not
+// list fails as an unreachable service would.
 class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
  public:
   explicit TKeloHostAnswerFiles(const std::filesystem::path& AIndex) {
@@ -28,30 +67,37 @@ class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
       if (!Line.empty() && Line.back() == '\r') Line.pop_back();
       const size_t Start = Line.find_first_not_of(" \t");
       if (Start == std::string::npos || Line[Start] == '#') continue;
-      const size_t URLEnd = Line.find_first_of(" \t", Start);
-      const size_t FileStart = URLEnd == std::string::npos ? URLEnd : Line.find_first_not_of(" \t", URLEnd);
-      if (FileStart == std::string::npos) throw EKELOError(Where + "a URL and a file, separated by blanks");
-      const std::u16string URL = UTF8ToText(Line.substr(Start, URLEnd - Start));
-      const std::filesystem::path File = (AIndex.parent_path() / PathOf(Line.substr(FileStart))).lexically_normal();
+      const std::optional<TAnswerLine> Answer = ParseAnswerLine(Line);
+      if (!Answer) throw EKELOError(Where + "a URL, a status if not 200, and a file, separated by blanks");
+      if (Answer->Status < 100) throw EKELOError(Where + "a status is a number from 100 to 999");
+      const std::u16string URL = UTF8ToText(Answer->URL);
+      const std::filesystem::path File = (AIndex.parent_path() / PathOf(Answer->File)).lexically_normal();
       try {
         FAnswers.SetAnswerFromFile(URL, File);
       } catch (const EKELOError&) {
         throw EKELOError(Where + "cannot read " + PathText(File));
       }
-      FFiles.emplace_back(URL, File);
+      const bool Delivered = (Answer->Status >= 200 && Answer->Status < 300) || Answer->Status == HTTPNotFound;
+      if (!Delivered) {
+        const std::u16string Status = UTF8ToText("HTTP " + std::to_string(Answer->Status));
+        FAnswers.SetError(URL, static_cast<HRESULT>(Answer->Status), Status, URL);
+      }
+      FFiles.push_back({URL, File, Answer->Status});
     }
   }
 
   TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override {
     try {
       std::lock_guard Guard(FLock);
-      for (const auto& [Known, File] : FFiles)
-        if (Known == URL) {
-          std::printf("web: %s\n     answered from the local file %s\n", HostText(URL).c_str(), PathText(File).c_str());
+      for (const TKnown& Known : FFiles)
+        if (Known.URL == URL) {
+          const std::string Status = Known.Status == 200 ? "" : " (status " + std::to_string(Known.Status) + ")";
+          std::fprintf(ReportOutput(), "web: %s\n     answered from the local file %s%s\n", HostText(URL).c_str(),
+                       HostText(PathText(Known.File)).c_str(), Status.c_str());
           return FAnswers.Fetch(URL);
         }
-      std::printf("web: %s\n     no local answer: the request fails as if the service were unreachable\n",
-                  HostText(URL).c_str());
+      std::fprintf(ReportOutput(), "web: %s\n     no local answer: the request fails as if the service were unreachable\n",
+                   HostText(URL).c_str());
     } catch (...) {
     }
     TPlayerHTTPAnswer Failure;
@@ -63,41 +109,104 @@ class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
   }
 
  private:
+  struct TKnown {
+    std::u16string URL;
+    std::filesystem::path File;
+    int Status;
+  };
   std::mutex FLock;  // keeps the two lines of one report together
   TPlayerCannedHTTP FAnswers;
-  std::vector<std::pair<std::u16string, std::filesystem::path>> FFiles;
+  std::vector<TKnown> FFiles;
 };
 
 }  // namespace
+
+// Carries every request to the transport the options chose, saying first that one goes out (it
+// may take a while) and noting how it ended.
+class TKeloHostWeb::TRecorder : public IPlayerHTTPTransport {
+ public:
+  TRecorder(std::shared_ptr<IPlayerHTTPTransport> ATransport, bool AQuiet)
+      : FTransport(std::move(ATransport)), FQuiet(AQuiet) {}
+
+  TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override {
+    if (!FQuiet) {
+      std::fprintf(stderr, "kelo-host: looking up %s ...\n", HostText(URL).c_str());
+      std::fflush(stderr);
+    }
+    TPlayerHTTPAnswer Answer = FTransport->Fetch(URL);
+    try {
+      std::lock_guard Guard(FLock);
+      ++FReport.Requests;
+      FReport.LastFailed = Answer.Outcome != TPlayerHTTPOutcome::Completed;
+      FReport.LastReason = Answer.Outcome == TPlayerHTTPOutcome::Failed
+                               ? "the transfer did not start (" + ResultText(Answer.Code) + ")"
+                               : HostText(Answer.Message);
+    } catch (...) {
+    }
+    return Answer;
+  }
+
+  TKeloHostWebReport Report() {
+    std::lock_guard Guard(FLock);
+    return FReport;
+  }
+
+ private:
+  std::shared_ptr<IPlayerHTTPTransport> FTransport;
+  bool FQuiet;
+  std::mutex FLock;
+  TKeloHostWebReport FReport;
+};
+
+// The canned client that knows no answer: every request fails and the plugin goes off line.
+class TKeloHostNoTransport : public IPlayerHTTPTransport {
+ public:
+  TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override {
+    TPlayerHTTPAnswer Failure;
+    Failure.Outcome = TPlayerHTTPOutcome::Error;
+    Failure.Code = E_FAIL;
+    Failure.Message = u"this build has no network transport";
+    try {
+      Failure.Details = URL;
+    } catch (...) {
+    }
+    return Failure;
+  }
+};
+
+TKeloHostWeb::TKeloHostWeb(TPlayerCore& Core, const TKeloHostOptions& Options) {
+  if (Options.Offline) {
+    Core.SetServiceOffered(IKELOServiceHTTPClient::IID, false);
+    return;
+  }
+  std::shared_ptr<IPlayerHTTPTransport> Transport;
+  if (!Options.WebAnswers.empty()) {
+    Transport = std::make_shared<TKeloHostAnswerFiles>(PathOf(Options.WebAnswers));
+  } else {
+#if defined(KELO_HOST_CURL)
+    auto Curl = std::make_shared<TPlayerCurlTransport>();
+    if (!Options.WebOrigin.empty()) {
+      if (!PlayerIsOrigin(Options.WebOrigin))
+        throw EKELOError("--web-origin needs a scheme and a host, such as http://127.0.0.1:8080, not " +
+                         Options.WebOrigin);
+      Curl->SetOriginOverride(UTF8ToText(Options.WebOrigin));
+    }
+    Transport = std::move(Curl);
+#else
+    if (!Options.WebOrigin.empty()) throw EKELOError("--web-origin: this build has no network transport");
+    Transport = std::make_shared<TKeloHostNoTransport>();
+#endif
+  }
+  FRecorder = std::make_shared<TRecorder>(std::move(Transport), Options.Quiet);
+  Core.HTTPClient().SetTransport(FRecorder);
+}
+
+TKeloHostWebReport TKeloHostWeb::Report() const { return FRecorder ? FRecorder->Report() : TKeloHostWebReport{}; }
 
 bool HasNetworkTransport() {
 #if defined(KELO_HOST_CURL)
   return true;
 #else
   return false;
-#endif
-}
-
-void ConfigureWeb(TPlayerCore& Core, const TKeloHostOptions& Options) {
-  if (Options.Offline) {
-    Core.SetServiceOffered(IKELOServiceHTTPClient::IID, false);
-    return;
-  }
-  if (!Options.WebAnswers.empty()) {
-    Core.HTTPClient().SetTransport(std::make_shared<TKeloHostAnswerFiles>(PathOf(Options.WebAnswers)));
-    return;
-  }
-#if defined(KELO_HOST_CURL)
-  auto Transport = std::make_shared<TPlayerCurlTransport>();
-  if (!Options.WebOrigin.empty()) {
-    if (!PlayerIsOrigin(Options.WebOrigin))
-      throw EKELOError("--web-origin needs a scheme and a host, such as http://127.0.0.1:8080, not " +
-                       Options.WebOrigin);
-    Transport->SetOriginOverride(UTF8ToText(Options.WebOrigin));
-  }
-  Core.HTTPClient().SetTransport(std::move(Transport));
-#else
-  // The canned client knows no answer: every request fails and the plugin goes off line.
-  if (!Options.WebOrigin.empty()) throw EKELOError("--web-origin: this build has no network transport");
 #endif
 }

@@ -3,41 +3,53 @@
 #include <string>
 #include <vector>
 
+#include "KeloVersion.h"
 #include "tools/kelo-host/KeloHost.Arguments.h"
-#include "tools/kelo-host/KeloHost.h"
+#include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.DriveSources.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Files.h"
+#include "tools/kelo-host/KeloHost.Options.h"
+#include "tools/kelo-host/KeloHost.Session.h"
+#include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
+
+std::string CommandLine(const TKeloHostCommand& Command) {
+  return std::string(Command.Name) + (*Command.Usage ? " " : "") + Command.Usage;
+}
 
 void PrintHelp(FILE* Out) {
   std::fprintf(Out,
                "usage: kelo-host [options] COMMAND [ARGS...]\n"
                "Loads the kelo_cdda plugin as the player does and runs one command.\n\n"
                "commands:\n");
+  // A long command line puts its summary on a line of its own, so the help fits 80 columns.
+  constexpr int Column = 26;
   for (const TKeloHostCommand& Command : TKeloHostCommands::All()) {
-    const std::string Left = std::string(Command.Name) + (*Command.Usage ? " " : "") + Command.Usage;
-    std::fprintf(Out, "  %-26s %s\n", Left.c_str(), Command.Summary);
+    const std::string Line = CommandLine(Command);
+    if (Line.size() > Column)
+      std::fprintf(Out, "  %s\n  %-*s %s\n", Line.c_str(), Column, "", Command.Summary);
+    else
+      std::fprintf(Out, "  %-*s %s\n", Column, Line.c_str(), Command.Summary);
   }
+  std::fprintf(Out, "\noptions (before, between or after the command's arguments):\n%s", OptionsHelp().c_str());
   std::fprintf(Out,
-               "\noptions:\n"
-               "  --demo               mount the built-in demo drives D and E\n"
-               "  --drives FILE        mount the simulated drives a description file lists\n"
-               "  --image FILE.cue     mount a disc image as a drive (repeatable)\n"
-               "                       without these: %s\n"
-               "  --profile DIR        the player's profile folder, where CDDB.db lives\n"
-               "                       (default: %s)\n"
-               "  --offline            run without the player's HTTP client: no web service\n"
-               "  --web-origin URL     send the web service's requests to URL (scheme, host, port)\n"
-               "  --web-answers FILE   answer web requests from local files: FILE lists \"URL FILE\" lines\n"
-               "  --module FILE        the plugin module (default: the one beside kelo-host)\n"
+               "\nWithout --demo, --drives or --image: %s.\n"
+               "The profile folder defaults to\n  %s.\n"
                "%s"
+               "\nexit status: 0 done, 1 the command failed (for rip D DIR: a track failed),\n"
+               "2 wrong arguments, 3 the plugin cannot be loaded or started; an interrupted\n"
+               "rip ends as the signal does.\n"
                "\nexamples:\n"
                "  kelo-host --demo tracks D\n"
                "  kelo-host --demo rip 'D:\\AudioCD:04.cda' track.wav\n"
-               "  kelo-host rip D ~/Music/disc\n",
+               "  kelo-host rip D ~/Music/disc --name '%%n %%a - %%t'\n"
+               "  kelo-host cache forget D\n",
 #if defined(_WIN32)
                "no drive (this build sees no real drive)",
                "%APPDATA%\\kelo-host\\",
-               "\nThis Win32 build has no network transport (nor --web-origin): web requests fail\n"
+               "This Win32 build has no network transport (nor --web-origin): web requests fail\n"
                "and the plugin goes off line, unless --web-answers answers them.\n"
 #else
                "the machine's own drives",
@@ -47,38 +59,64 @@ void PrintHelp(FILE* Out) {
   );
 }
 
-int Run(std::vector<std::string> Args) {
-  const TKeloHostOptions Options = ParseOptions(Args);
-  if (Options.Help || Args.empty() || Args.front() == "help") {
-    PrintHelp(stdout);
+void PrintCommandHelp(const TKeloHostCommand& Command) {
+  std::printf("usage: kelo-host [options] %s\n%s\n%s", CommandLine(Command).c_str(), Command.Summary, Command.Details);
+  std::printf("(kelo-host --help lists the options)\n");
+}
+
+const TKeloHostCommand& FindCommand(const std::string& Name) {
+  const TKeloHostCommand* Command = TKeloHostCommands::Find(Name);
+  if (!Command) throw EKeloHostFailure{"unknown command " + HostText(Name) + " (kelo-host --help lists the commands)",
+                                       KeloHostExitUsage};
+  return *Command;
+}
+
+int Run(const std::vector<std::string>& ProgramArgs) {
+  const TKeloHostOptions Options = ParseOptions(ProgramArgs);
+  std::vector<std::string> Args = Options.Arguments;
+  if (Options.Version) {
+    std::printf("kelo-host %s\n", KELO_CDDA_VERSION_TEXT);
     return KeloHostExitOK;
   }
-  const TKeloHostCommand* Command = TKeloHostCommands::Find(Args.front());
-  if (!Command) {
-    Fail("unknown command " + Args.front() + " (kelo-host alone lists the commands)", KeloHostExitUsage);
-    return KeloHostExitUsage;
+  const bool HelpCommand = !Args.empty() && Args.front() == "help";
+  if (HelpCommand) Args.erase(Args.begin());
+  if (Options.Help || HelpCommand || Args.empty()) {
+    if (Args.empty()) {
+      PrintHelp(stdout);
+      return KeloHostExitOK;
+    }
+    PrintCommandHelp(FindCommand(Args.front()));
+    return KeloHostExitOK;
   }
+  const TKeloHostCommand& Command = FindCommand(Args.front());
   Args.erase(Args.begin());
 
   MountDriveSources(Options);
   TKeloHostSession Session(Options);
   if (!Session.Ready()) return Fail(Session.Error(), KeloHostExitModule);
-  // "plugin" shows what a failed start-up left registered; every other command needs all of it.
-  if (Failed(Session.StartupResult()) && std::string(Command->Name) != "plugin")
+  // "plugin" shows what a failed start-up left registered, and "cache" serves a user whose cache
+  // stops the plugin; every other command needs all of it.
+  const std::string Name = Command.Name;
+  if (Failed(Session.StartupResult()) && Name != "plugin" && Name != "cache")
     return Fail("the plugin did not start (" + ResultText(Session.StartupResult()) +
                     "): can it keep CDDB.db in the profile folder " + PathText(Session.ProfileFolder()) + "?",
                 KeloHostExitModule);
-  return Command->Run(Session, Args);
+  return Command.Run(Session, Args);
+}
+
+int EndWith(int Code) {
+  if (const int Signal = InterruptSignal()) EndByInterrupt(Signal);
+  return Code;
 }
 
 }  // namespace
 
 int main(int ArgCount, char** ArgValues) {
   try {
-    return Run(ProgramArguments(ArgCount, ArgValues));
+    return EndWith(Run(ProgramArguments(ArgCount, ArgValues)));
   } catch (const EKeloHostFailure& Failure) {
-    return Fail(Failure.Message, Failure.ExitCode);
+    return EndWith(Fail(Failure.Message, Failure.ExitCode));
   } catch (const std::exception& Error) {
-    return Fail(Error.what());
+    return EndWith(Fail(Error.what()));
   }
 }

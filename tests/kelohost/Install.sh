@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# cmake --install into a fresh prefix: kelo-host runs from there (its plugin and libraries beside
+# it), its manual page is a manual page, and the bash completion completes commands and options.
+#   Install.sh BUILD-DIR WORK VERSION
+set -euo pipefail
+build="$1" work="$2" version="$3"
+
+rm -rf "$work"
+cmake --install "$build" --prefix "$work/prefix" --component Unspecified >/dev/null
+kelo_host="$work/prefix/bin/kelo-host"
+[ "$("$kelo_host" --version)" = "kelo-host $version" ] || { echo "the installed kelo-host does not run"; exit 1; }
+"$kelo_host" --demo --offline --profile "$work/profile" tracks D | grep -q "KELO Demo Disc"
+man -l "$work/prefix/share/man/man1/kelo-host.1" 2>/dev/null | grep -q "kelo-host - load the kelo_cdda plugin" ||
+  { [ ! -x "$(command -v man)" ] && grep -q '^\.TH KELO-HOST 1' "$work/prefix/share/man/man1/kelo-host.1"; }
+
+complete_words() {  # complete_words WORD...: what the completion offers for the last word
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _kelo_host; echo "${COMPREPLY[*]}"' \
+    completion "$work/prefix/share/bash-completion/completions/kelo-host" "$@"
+}
+[ "$(complete_words kelo-host ca)" = "cache" ] || { echo "commands: $(complete_words kelo-host ca)"; exit 1; }
+[ "$(complete_words kelo-host --demo cache f)" = "forget" ] || { echo "cache: $(complete_words kelo-host --demo cache f)"; exit 1; }
+[ "$(complete_words kelo-host rip D --for)" = "--force --format" ] || { echo "options: $(complete_words kelo-host rip D --for)"; exit 1; }
+[ "$(complete_words kelo-host --format f)" = "flac" ] || { echo "format: $(complete_words kelo-host --format f)"; exit 1; }
+# An option's value is not taken for the command.
+[ "$(complete_words kelo-host --profile tracks tr)" = "tracks" ] || { echo "after a value: $(complete_words kelo-host --profile tracks tr)"; exit 1; }
+echo "installed and working"

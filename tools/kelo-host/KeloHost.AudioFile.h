@@ -1,0 +1,38 @@
+// What a rip writes the decoded samples as: a WAV file, or (natively) FLAC, both tagged.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tools/kelo-host/KeloHost.Options.h"
+
+class TKeloHostOutput;
+
+struct TKeloHostAudioFormat {
+  int32_t SampleRate, Channels, SampleFormat;  // SampleFormat: a KELO_SAMPLE_FORMAT_* value
+};
+
+// The names the track-info provider gave the track; empty texts are left out of the file.
+struct TKeloHostTags {
+  std::u16string Title, Artist, Album, AlbumArtist, TrackNumber, Date, Genre;
+};
+
+class TKeloHostAudioWriter {
+ public:
+  virtual ~TKeloHostAudioWriter() = default;
+  virtual void Write(const uint8_t* Data, size_t Size) = 0;
+  // Completes the file; Bytes is the audio written.
+  virtual void Finish(int64_t Bytes) = 0;
+};
+
+// ExpectedBytes (the track's length) sizes the header where the output cannot be rewound.
+std::unique_ptr<TKeloHostAudioWriter> MakeWAVWriter(TKeloHostOutput& Output, const TKeloHostAudioFormat& Format,
+                                                    const TKeloHostTags& Tags, int64_t ExpectedBytes);
+// Raises EKeloHostFailure in a build without FLAC, or for a format FLAC does not take.
+std::unique_ptr<TKeloHostAudioWriter> MakeFLACWriter(TKeloHostOutput& Output, const TKeloHostAudioFormat& Format,
+                                                     const TKeloHostTags& Tags, int64_t ExpectedBytes);
+bool HasFLAC();
+
+// The file name's extension for the format, ".wav" or ".flac".
+std::u16string FormatExtension(TKeloHostFormat Format);

@@ -1,0 +1,42 @@
+// The plugin's local disc cache CDDB.db as its user sees it: what it holds, and forgetting a
+// disc so that the next lookup asks the web service again. It is read and changed as the
+// plugin does: its tables as the plugin made them, SQLite's lock with the plugin's busy wait,
+// every text through the quoting operation, a change in one transaction.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct TKeloHostCachedDisc {
+  int64_t ID;
+  std::u16string CDDB, AlbumArtist, Album, Year, Genre;
+  int64_t Tracks;
+};
+
+struct TKeloHostCacheContents {
+  std::vector<TKeloHostCachedDisc> Discs;
+  std::vector<std::u16string> Unknowns;  // the CDDB identifiers marked as unknown to the service
+};
+
+// What forgetting removed.
+struct TKeloHostForgotten {
+  int64_t Discs = 0, Tracks = 0, Unknowns = 0;
+};
+
+class TKeloHostCache {
+ public:
+  // The file in the profile folder, as the plugin names it.
+  static std::filesystem::path FileIn(const std::filesystem::path& ProfileFolder);
+
+  // Raises EKeloHostFailure when the file is no cache the plugin made (SQLite's reason).
+  explicit TKeloHostCache(const std::filesystem::path& AFile);
+  TKeloHostCacheContents List();
+  // Removes the disc's rows, its tracks and its unknown mark. CDDB is the identifier as stored,
+  // or its first word (the eight hex digits of the disc id) for every disc that starts with it.
+  TKeloHostForgotten Forget(const std::u16string& CDDB);
+
+ private:
+  std::filesystem::path FFile;
+};

@@ -1,0 +1,99 @@
+#include "tools/kelo-host/KeloHost.FileNames.h"
+
+#include <cstdio>
+
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Files.h"
+
+namespace {
+
+constexpr std::u16string_view PartialSuffix = u".part";
+constexpr std::u16string_view Separators = u" -_.,;";
+
+bool IsRefused(char16_t Character) {
+  return Character < 0x20 || Character == 0x7F || std::u16string_view(u"\\/:*?\"<>|").find(Character) != std::u16string_view::npos;
+}
+
+std::u16string Cleaned(std::u16string_view Text) {
+  std::u16string Clean(Text);
+  for (char16_t& Character : Clean)
+    if (IsRefused(Character)) Character = u'_';
+  return Clean;
+}
+
+std::u16string NumberText(int32_t Number) {
+  char Digits[16];
+  std::snprintf(Digits, sizeof Digits, "%02d", Number);
+  return std::u16string(Digits, Digits + std::char_traits<char>::length(Digits));
+}
+
+std::u16string FieldValue(char16_t Field, int32_t Number, const TKeloHostTags& Tags) {
+  switch (Field) {
+    case u'n': return NumberText(Number);
+    case u't': return Tags.Title;
+    case u'a': return Tags.Artist;
+    case u'A': return Tags.Album;
+    case u'y': return Tags.Date.substr(0, 4);
+    default: return u"%";
+  }
+}
+
+void TrimEnds(std::u16string& Name) {
+  while (!Name.empty() && (Name.back() == u'.' || Name.back() == u' ')) Name.pop_back();
+  // A name never starts with a separator (nor, so, with a dot that hides it).
+  const size_t Start = Name.find_first_not_of(u" -.");
+  Name.erase(0, Start == std::u16string::npos ? Name.size() : Start);
+}
+
+bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
+
+}  // namespace
+
+void CheckNameTemplate(std::u16string_view Template) {
+  bool Varies = false;
+  for (size_t At = 0; At < Template.size(); ++At) {
+    if (Template[At] != u'%') continue;
+    const char16_t Field = At + 1 < Template.size() ? Template[++At] : u'\0';
+    if (std::u16string_view(u"ntaAy%").find(Field) == std::u16string_view::npos)
+      throw EKeloHostFailure{"--name knows %n %t %a %A %y and %% only", KeloHostExitUsage};
+    Varies = Varies || Field == u'n' || Field == u't';
+  }
+  if (!Varies) throw EKeloHostFailure{"--name needs %n or %t: every track would get the same name", KeloHostExitUsage};
+}
+
+std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
+  std::u16string Name;
+  size_t LiteralStart = 0;  // where the text since the last field starts in Name
+  for (size_t At = 0; At < Template.size(); ++At) {
+    if (Template[At] != u'%' || At + 1 >= Template.size()) {
+      Name += Template[At];
+      continue;
+    }
+    const char16_t Field = Template[++At];
+    const std::u16string Value = Cleaned(FieldValue(Field, Number, Tags));
+    if (Value.empty()) {
+      // The separator written since the previous field belongs to this one.
+      const size_t Kept = Name.find_last_not_of(Separators);
+      const size_t SeparatorStart = Kept == std::u16string::npos ? 0 : Kept + 1;
+      if (SeparatorStart >= LiteralStart) Name.erase(SeparatorStart);
+    }
+    Name += Value;
+    LiteralStart = Name.size();
+  }
+  Name = Cleaned(Name);
+  TrimEnds(Name);
+  return Name.empty() ? NumberText(Number) : Name;
+}
+
+std::u16string FittedFileName(std::u16string Stem, std::u16string_view Extension, size_t LimitUnits) {
+  const size_t Reserved = FileNameUnits(Extension) + FileNameUnits(PartialSuffix);
+  const size_t StemLimit = LimitUnits > Reserved + 1 ? LimitUnits - Reserved : 1;
+  // One character at a time from the end; a surrogate pair goes whole.
+  while (Stem.size() > 1 && FileNameUnits(Stem) > StemLimit) {
+    Stem.pop_back();
+    if (!Stem.empty() && IsHighSurrogate(Stem.back())) Stem.pop_back();
+  }
+  TrimEnds(Stem);
+  if (Stem.empty()) Stem = u"_";
+  return Stem + std::u16string(Extension);
+}

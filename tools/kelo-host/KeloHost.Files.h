@@ -1,0 +1,78 @@
+// Files as a rip writes them: never half a file under its final name, never over a file that is
+// there unless asked, never through a link planted at the final name.
+//
+// Apart from the rest of kelo-host because it needs the system's headers, which clash with the
+// player interface's declarations.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Makes the folder with its parents unless it is there; raises when it cannot be a folder.
+void MakeFolder(const std::filesystem::path& Folder);
+
+// The longest file name the folder's file system takes, in its units: bytes of UTF-8 on POSIX
+// systems, UTF-16 code units on Windows.
+size_t FileNameLimit(const std::filesystem::path& Folder);
+// The length of a name in those units.
+size_t FileNameUnits(std::u16string_view Name);
+
+// Where output goes to nowhere.
+#if defined(_WIN32)
+constexpr const char* KeloHostNullDevice = "NUL";
+#else
+constexpr const char* KeloHostNullDevice = "/dev/null";
+#endif
+
+// One output of a rip. A regular file is written as NAME.part, exclusively and not through a
+// link, and renamed to NAME by Commit(); until then nothing is at NAME, and a failure or an
+// interruption removes NAME.part again. "-" is standard output; an existing device (such as
+// /dev/null) is written in place.
+class TKeloHostOutput {
+ public:
+  // Raises EKeloHostFailure when the file is there and Force is false, or cannot be made.
+  TKeloHostOutput(const std::filesystem::path& AFinal, bool AForce);
+  TKeloHostOutput(const TKeloHostOutput&) = delete;
+  TKeloHostOutput& operator=(const TKeloHostOutput&) = delete;
+  ~TKeloHostOutput();
+
+  const std::filesystem::path& Path() const { return FFinal; }
+  bool Seekable() const { return FSeekable; }
+  bool IsStandardOutput() const { return FStandardOutput; }
+  // Each raises EKeloHostFailure with the system's reason.
+  void Write(const void* Data, size_t Size);
+  void Seek(int64_t Offset);
+  int64_t Tell();
+  // Everything written reaches the file, which then takes its final name.
+  void Commit();
+
+ private:
+  static bool IsDevice(const std::filesystem::path& Path);
+  void OpenStandardOutput();
+  void OpenDevice();
+  void OpenPartial();
+  [[noreturn]] void Failed(const char* What);
+  void Flush();
+  void CloseFile() noexcept;
+
+  std::filesystem::path FFinal;
+  std::filesystem::path FPartial;  // empty when written in place
+  int FHandle = -1;  // the system's descriptor: a rip writes past stdio, in large pieces
+  std::vector<char> FBuffer;  // what is written waits here for one large write
+  bool FSeekable = false;
+  bool FStandardOutput = false;
+  bool FForce = false;
+  bool FCommitted = false;
+};
+
+// Ctrl-C and SIGTERM end a rip cleanly: the handlers only note the signal, the rip stops at its
+// next read and removes what it had not finished.
+void CatchInterrupts();
+// The signal that arrived, or 0.
+int InterruptSignal();
+// Ends the program as that signal would have (the shell sees the interruption).
+[[noreturn]] void EndByInterrupt(int Signal);

@@ -1,0 +1,31 @@
+// Decoding a track through the plugin's decoder into a file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "tools/kelo-host/KeloHost.AudioFile.h"
+
+class TKeloHostSession;
+class TKeloHostProgress;
+struct TKeloHostTrackInfo;
+
+struct TKeloHostRipResult {
+  int64_t Bytes;  // audio bytes written
+  TKeloHostAudioFormat Format;
+};
+
+// Decodes a track through the plugin's registered decoder factory exactly as the player does
+// (format, size, reads of the player's buffer size until 0) into Output ("-": standard output)
+// in the options' format, tagged with Tags. Nothing is at Output unless the whole track got
+// there; raises EKeloHostFailure with a clear message, and with exit code 130 on an interrupt.
+TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI, const std::filesystem::path& Output,
+                            const TKeloHostTags& Tags, TKeloHostProgress& Progress);
+
+// The tags of a track as the track-info provider named it (the number alone for a track no
+// source knew).
+TKeloHostTags TagsOf(const TKeloHostTrackInfo& Track);
+
+// The summary line of a rip: "FILE: 352800 bytes of audio, 44100 Hz, 2 channels, 16-bit, 0:02".
+std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result);

@@ -14,6 +14,10 @@ constexpr std::u16string_view ReleaseQuery = u"?fmt=xml&inc=recordings+labels+ar
 // An Audio CD holds at most 99 tracks; a longer list names nothing the player can ask for.
 constexpr int32_t MaxTracks = 99;
 
+// The root elements of the service's answers: a lookup's result, or its own "not found" text.
+constexpr std::string_view AnswerRoot = "metadata";
+constexpr std::string_view ErrorRoot = "error";
+
 bool IsUnreserved(unsigned char Byte) {
   return (Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') || (Byte >= '0' && Byte <= '9') ||
          Byte == '-' || Byte == '.' || Byte == '_' || Byte == '~';
@@ -97,8 +101,13 @@ bool TKELOMusicBrainzDB::Request(const std::u16string& AURL, std::unique_ptr<TKE
   std::string Answer;
   if (Size > 0 && Data) Answer.assign(Data, static_cast<uint32_t>(Size));
 
-  ADocument = std::make_unique<TKELOXMLDocument>();
-  ADocument->LoadFromBytes(Answer);
+  // An empty body, a proxy's or portal's HTML page, or an answer cut short is no answer of the
+  // service: it fails as a failed transfer does, so that it marks nothing as not found.
+  auto Document = std::make_unique<TKELOXMLDocument>();
+  if (!Document->LoadFromBytes(Answer)) return false;
+  const std::string Root = Document->RootName();
+  if (Root != AnswerRoot && Root != ErrorRoot) return false;
+  ADocument = std::move(Document);
   return true;
 }
 
@@ -115,8 +124,24 @@ bool TKELOMusicBrainzDB::FetchDiskInfo(TKELOCompactDisk& ADisk) {
   return Result;
 }
 
+bool TKELOMusicBrainzDB::IsReleaseID(std::u16string_view AText) {
+  constexpr size_t Length = 36;
+  if (AText.size() != Length) return false;
+  for (size_t Index = 0; Index < Length; ++Index) {
+    const char16_t Character = AText[Index];
+    const bool Hyphen = Index == 8 || Index == 13 || Index == 18 || Index == 23;
+    const bool Hex = (Character >= u'0' && Character <= u'9') || (Character >= u'a' && Character <= u'f') ||
+                     (Character >= u'A' && Character <= u'F');
+    if (Hyphen ? Character != u'-' : !Hex) return false;
+  }
+  return true;
+}
+
 bool TKELOMusicBrainzDB::FetchReleaseInfo(const std::u16string& AReleaseID, TKELOCompactDisk& ADisk,
                                           int32_t AMediumPosition) {
+  // Only the identifiers the service issues are asked for: a client normalises "." and ".."
+  // in a path away, and the request would reach another resource.
+  if (!IsReleaseID(AReleaseID)) return false;
   std::unique_ptr<TKELOXMLDocument> Document;
   const bool Result = Request(std::u16string(BaseAddress) + std::u16string(ReleasePath) +
                                   PercentEncode(AReleaseID) + std::u16string(ReleaseQuery),

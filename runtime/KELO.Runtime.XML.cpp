@@ -1,5 +1,7 @@
 #include "runtime/KELO.Runtime.XML.h"
 
+#include <cstdint>
+
 #include <pugixml.hpp>
 
 #include "runtime/KELO.Runtime.Text.h"
@@ -43,6 +45,16 @@ pugi::xml_node FindOrCreateFrom(pugi::xml_node AStart, TKELOXMLPath APath) {
     Node = Child;
   }
   return Node;
+}
+
+// Exactly one element at the top level, and no text beside it (blanks are dropped on parsing).
+bool HasSingleRoot(const pugi::xml_document& ADocument) {
+  int32_t Elements = 0;
+  for (pugi::xml_node Child = ADocument.first_child(); Child; Child = Child.next_sibling()) {
+    if (Child.type() == pugi::node_element) ++Elements;
+    if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) return false;
+  }
+  return Elements == 1;
 }
 
 }  // namespace
@@ -96,12 +108,20 @@ TKELOXMLDocument::TKELOXMLDocument(TKELOXMLDocument&&) noexcept = default;
 TKELOXMLDocument& TKELOXMLDocument::operator=(TKELOXMLDocument&&) noexcept = default;
 TKELOXMLDocument::~TKELOXMLDocument() = default;
 
-void TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
+bool TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
   if (!FDocument) FDocument = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result Result =
       FDocument->load_buffer(AData.data(), AData.size(), pugi::parse_default, pugi::encoding_auto);
-  // pugixml keeps what it parsed before an error; a broken answer must yield nothing at all.
-  if (!Result) FDocument->reset();
+  // pugixml keeps what it parsed before an error, and takes several root elements or text
+  // beside the root as a document; a broken answer must yield nothing at all.
+  const bool WellFormed = Result && HasSingleRoot(*FDocument);
+  if (!WellFormed) FDocument->reset();
+  return WellFormed;
+}
+
+std::string TKELOXMLDocument::RootName() const {
+  if (!FDocument) return {};
+  return std::string(LocalName(FDocument->document_element().name()));
 }
 
 bool TKELOXMLDocument::FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const {

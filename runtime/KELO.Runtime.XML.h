@@ -55,9 +55,13 @@ class TKELOXMLDocument {
   ~TKELOXMLDocument();
 
   // Replaces the content with the document in AData. The encoding is found as XML prescribes
-  // (byte-order mark or declaration, else UTF-8). Data that is not well-formed leaves the
-  // document empty, so that nothing is found in it; it never raises for bad data.
-  void LoadFromBytes(std::string_view AData);
+  // (byte-order mark or declaration, else UTF-8). True when AData is one well-formed document
+  // with a single root element; otherwise false and the document is left empty, so that nothing
+  // is found in it. It never raises for bad data.
+  bool LoadFromBytes(std::string_view AData);
+
+  // The local name of the root element; empty for an empty document.
+  std::string RootName() const;
 
   // Paths start at the document's root element: the first name is the root's.
   bool FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const;

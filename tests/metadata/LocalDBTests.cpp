@@ -46,10 +46,12 @@ TEST_F(LocalDBTest, StatementTexts) {
             u"LIMIT 1;");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::GetUnknownCount(ID), u"SELECT COUNT(*) FROM UNKNOWNS WHERE (sCDDB = 'it''s');");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertDisk(ID, u"A", u"B'", u"1999", u""),
-            u"INSERT INTO DISCS VALUES(NULL, 'it''s', 'A', 'B''', '1999', '');");
+            u"INSERT INTO DISCS (ID, sCDDB, sALBUMARTIST, sALBUM, sYEAR, sGenre) VALUES(NULL, 'it''s', 'A', 'B''', "
+            u"'1999', '');");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertTrack(12, 0, u"\"x\"", u"y"),
-            u"INSERT INTO TRACKS VALUES(12, 0, '\"x\"', 'y');");
-  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(ID), u"INSERT INTO UNKNOWNS VALUES (NULL, 'it''s');");
+            u"INSERT INTO TRACKS (DISKID, sTRACK, sARTIST, sTITLE) VALUES(12, 0, '\"x\"', 'y');");
+  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(ID),
+            u"INSERT INTO UNKNOWNS (ID, sCDDB) VALUES (NULL, 'it''s');");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteDisks(), u"DELETE FROM DISCS WHERE 1;");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteTracks(), u"DELETE FROM TRACKS WHERE 1;");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteUnknowns(), u"DELETE FROM UNKNOWNS WHERE 1;");
@@ -185,8 +187,8 @@ TEST_F(LocalDBTest, FileWithoutIndexesFromAnEarlierWriter) {
   EXPECT_TRUE(Cache->IsUnknownDisk({u"feedf00d", u""}));
 }
 
-// A failing track insert rolls back every track of that Add and passes the failure on; the disc
-// row, committed before, stays without tracks.
+// A failing track insert rolls back the whole Add, its disc row included, and passes the failure
+// on.
 TEST_F(LocalDBTest, FailingTrackInsertRollsBackTheTracks) {
   const auto Cache = Open();
   InstallFailingTitle(*Cache, u"boom");
@@ -196,14 +198,102 @@ TEST_F(LocalDBTest, FailingTrackInsertRollsBackTheTracks) {
   } catch (const EKELOError& Error) {
     EXPECT_STREQ(Error.what(), "no boom");
   }
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 1);
+  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 0);
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 0);
   TKELOCompactDiskTrackSummary Info;
   EXPECT_FALSE(Cache->GetTrackInfo({u"12345678", u""}, 0, Info));
-  // The cache goes on working: adding the disc anew attaches its tracks to the first row.
+  EXPECT_FALSE(Cache->HoldsDisk({u"12345678", u""}));
+  // The cache goes on working.
   Cache->Add(*MakeDisc(u"12345678", u"Artist", u"Album", u"", {{u"", u"fine"}}));
   ASSERT_TRUE(Cache->GetTrackInfo({u"12345678", u""}, 0, Info));
   EXPECT_EQ(Info.Title, u"fine");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a disc answered once is held: only a disc with a stored track counts, so an orphan
+// disc row that an earlier version left behind lets the disc be looked up again.
+TEST_F(LocalDBTest, HoldsOnlyDiscsWithStoredTracks) {
+  const auto Cache = Open();
+  Cache->Add(*MakeDisc(u"a0000001", u"A", u"B", u"", {{u"", u"One"}}));
+  Cache->Add(*MakeDisc(u"a0000002", u"A", u"B", u"", {}));
+  Cache->Execute(u"INSERT INTO DISCS (sCDDB) VALUES ('a0000003');");
+  EXPECT_TRUE(Cache->HoldsDisk({u"a0000001", u""}));
+  EXPECT_FALSE(Cache->HoldsDisk({u"a0000002", u""}));  // marked unknown instead
+  EXPECT_FALSE(Cache->HoldsDisk({u"a0000003", u""}));
+  EXPECT_FALSE(Cache->HoldsDisk({u"a0000004", u""}));
+}
+
+// A file whose tables carry more columns than ours (a later schema) is read and added to.
+TEST_F(LocalDBTest, TablesWithExtraColumnsAreAddedTo) {
+  {
+    TKELOSQLiteDatabase Newer(FFolder.FileText("CDDB.db"));
+    Newer.Execute(u"CREATE TABLE DISCS (ID INTEGER PRIMARY KEY, sCDDB TEXT, sALBUMARTIST TEXT, sALBUM TEXT, "
+                  u"sYEAR TEXT, sGenre TEXT, sLABEL TEXT DEFAULT 'none');"
+                  u"CREATE TABLE TRACKS (DISKID INTEGER, sTRACK INTEGER, sARTIST TEXT, sTITLE TEXT, nLENGTH INTEGER);"
+                  u"CREATE TABLE UNKNOWNS (ID INTEGER PRIMARY KEY, sCDDB TEXT, tWHEN TEXT);");
+  }
+  const auto Cache = Open();
+  Cache->Add(*MakeDisc(u"e0000001", u"Artist", u"Album", u"2020", {{u"", u"One"}, {u"Guest", u"Two"}}));
+  Cache->Add(*MakeDisc(u"e0000002", u"", u"", u"", {}));
+  TKELOCompactDiskTrackSummary Info;
+  ASSERT_TRUE(Cache->GetTrackInfo({u"e0000001", u""}, 1, Info));
+  EXPECT_EQ(Info.Title, u"Two");
+  EXPECT_EQ(Info.Artist, u"Guest");
+  EXPECT_TRUE(Cache->IsUnknownDisk({u"e0000002", u""}));
+  EXPECT_EQ(Rows(*Cache, u"SELECT * FROM DISCS;", {"ID", "sCDDB", "sALBUM", "sLABEL"}),
+            (TRows{{u"1", u"e0000001", u"Album", u"none"}}));
+}
+
+// A file that cannot serve as the cache fails to open and is left byte for byte as it was.
+TEST_F(LocalDBTest, UnusableFilesFailToOpenAndStayAsTheyWere) {
+  const auto Damaged = [](std::string Bytes) {
+    Bytes[0] = 'X';  // the header's magic text
+    return Bytes;
+  };
+  std::string Good;
+  {
+    Open()->Add(*MakeDisc(u"f0000001", u"A", u"B", u"", {{u"", u"One"}}));
+    Good = ReadFileBytes(FFolder.Path() / "CDDB.db");
+  }
+  struct TCase {
+    const char* Name;
+    std::u16string Schema;  // made in a fresh file; empty: the damaged copy of a good one
+  } Cases[] = {
+      {"damaged first page", u""},
+      {"DISCS without sALBUM",
+       u"CREATE TABLE DISCS (ID INTEGER PRIMARY KEY, sCDDB TEXT, sALBUMARTIST TEXT, sYEAR TEXT, sGenre TEXT);"},
+      {"TRACKS without DISKID, no other table", u"CREATE TABLE TRACKS (sTRACK INTEGER, sARTIST TEXT, sTITLE TEXT);"},
+      {"UNKNOWNS as a view", u"CREATE VIEW UNKNOWNS AS SELECT 1 AS ID;"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::filesystem::remove(FFolder.Path() / "CDDB.db");
+    if (Case.Schema.empty()) {
+      WriteFileBytes(FFolder.Path() / "CDDB.db", Damaged(Good));
+    } else {
+      TKELOSQLiteDatabase(FFolder.FileText("CDDB.db")).Execute(Case.Schema);
+    }
+    const std::string Before = ReadFileBytes(FFolder.Path() / "CDDB.db");
+    EXPECT_THROW(Open(), EKELOError);
+    EXPECT_EQ(ReadFileBytes(FFolder.Path() / "CDDB.db"), Before);
+  }
+}
+
+// A database that runs full in the middle of Add keeps nothing of that disc.
+TEST_F(LocalDBTest, FullDatabaseKeepsNothingOfTheDisc) {
+  const auto Cache = Open();
+  Cache->Add(*MakeDisc(u"c0000001", u"A", u"B", u"", {{u"", u"Kept"}}));
+  const int64_t Pages = Cache->ExecuteInt64(u"PRAGMA page_count;");
+  Cache->ExecuteInt64(u"PRAGMA max_page_count = " + IntToText(static_cast<int32_t>(Pages)) + u";");
+  TTrackNames Many;
+  for (int32_t Track = 0; Track < 99; ++Track) Many.emplace_back(std::u16string(200, u'x'), u"Title " + IntToText(Track));
+  EXPECT_THROW(Cache->Add(*MakeDisc(u"c0000002", u"A", u"B", u"", Many)), EKELOError);
+  EXPECT_EQ(Rows(*Cache, u"SELECT sCDDB FROM DISCS;", {"sCDDB"}), (TRows{{u"c0000001"}}));
+  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 1);
+  EXPECT_FALSE(Cache->HoldsDisk({u"c0000002", u""}));
 }
 
 }  // namespace

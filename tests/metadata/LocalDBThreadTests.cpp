@@ -69,7 +69,7 @@ TEST(LocalDBThreads, RollbackOnOneThreadKeepsTheOthersRows) {
   EXPECT_EQ(Failures.load(), 2 * DiscsEach);
   EXPECT_EQ(Unexpected.load(), 0);
   EXPECT_EQ(PartialReads.load(), 0);
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), (Writers + 2) * DiscsEach);
+  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), Writers * DiscsEach);  // failed Adds leave none
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), Writers * DiscsEach * TracksEach);
   for (int Thread = 0; Thread < Writers; ++Thread)
     for (int Disc = 0; Disc < DiscsEach; ++Disc)

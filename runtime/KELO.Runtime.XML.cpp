@@ -110,10 +110,10 @@ TKELOXMLDocument::~TKELOXMLDocument() = default;
 
 bool TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
   if (!FDocument) FDocument = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result Result =
-      FDocument->load_buffer(AData.data(), AData.size(), pugi::parse_default, pugi::encoding_auto);
-  // pugixml keeps what it parsed before an error, and takes several root elements or text
-  // beside the root as a document; a broken answer must yield nothing at all.
+  // As a fragment, so that text beside the root element is kept and seen below.
+  const pugi::xml_parse_result Result = FDocument->load_buffer(
+      AData.data(), AData.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
+  // pugixml keeps what it parsed before an error; a broken answer must yield nothing at all.
   const bool WellFormed = Result && HasSingleRoot(*FDocument);
   if (!WellFormed) FDocument->reset();
   return WellFormed;

@@ -92,8 +92,10 @@ bool TKELOCDDAFileInfoProvider::QueryTrackInfo(int32_t ADiskNumber, int32_t ATra
   if (ID.CDDB.empty()) return false;
   if (FLocalDB && FLocalDB->GetTrackInfo(ID, ATrackNumber, Info)) return true;
   if (FFetchedDisks.GetTrackInfo(ID, ATrackNumber, Info)) return true;
-  // A disc answered before that lacks the track: asking again would bring the same answer.
-  if (FFetchedDisks.Holds(ID) || (FLocalDB && FLocalDB->HoldsDisk(ID))) return false;
+  // A disc answered before is not asked for again: asking would bring the same answer. It is
+  // read once more, since another request may have stored it whole since the reads above.
+  if (FLocalDB && FLocalDB->HoldsDisk(ID)) return FLocalDB->GetTrackInfo(ID, ATrackNumber, Info);
+  if (FFetchedDisks.Holds(ID)) return FFetchedDisks.GetTrackInfo(ID, ATrackNumber, Info);
   return DownloadDiskInfo(ID, ATrackNumber, Info);
 }
 

@@ -45,8 +45,11 @@ class TLockedFile {
   TPlayerPacingFile::TClock::time_point Read() const {
     char Text[32] = {};
     const ssize_t Count = ::pread(FHandle, Text, sizeof(Text) - 1, 0);
+    // Beyond what the clock can hold, or before the epoch: no turn stored.
+    constexpr long long Latest = std::chrono::duration_cast<TMicroseconds>(TPlayerPacingFile::TClock::duration::max()).count();
     long long Value = 0;
-    if (Count <= 0 || std::from_chars(Text, Text + Count, Value).ec != std::errc()) Value = 0;
+    if (Count <= 0 || std::from_chars(Text, Text + Count, Value).ec != std::errc() || Value < 0 || Value > Latest)
+      Value = 0;
     return TPlayerPacingFile::TClock::time_point(TMicroseconds(Value));
   }
 

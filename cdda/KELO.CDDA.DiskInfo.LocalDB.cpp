@@ -120,7 +120,7 @@ bool TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNu
   TKELOCompactDiskTrackSummary Found;
   Found.Date = Table->FieldAsText("sYEAR");
   Found.Album = Table->FieldAsText("sALBUM");
-  Found.Genre = Table->FieldAsText("sGENRE");
+  Found.Genre = Table->FieldAsText("sGenre");
   Found.Title = Table->FieldAsText("sTITLE");
   Found.Artist = Table->FieldAsText("sARTIST");
   Found.AlbumArtist = Table->FieldAsText("sALBUMARTIST");

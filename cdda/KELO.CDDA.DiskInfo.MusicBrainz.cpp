@@ -83,9 +83,9 @@ std::u16string TKELOMusicBrainzDB::PercentEncode(std::u16string_view AText) {
   return Result;
 }
 
-bool TKELOMusicBrainzDB::Request(const std::u16string& AURL, std::unique_ptr<TKELOXMLDocument>& ADocument) {
+std::unique_ptr<TKELOXMLDocument> TKELOMusicBrainzDB::Request(const std::u16string& AURL) {
   const TKELOPtr<IKELOServiceHTTPClient> Client = FindHostService<IKELOServiceHTTPClient>();
-  if (!Client) return false;
+  if (!Client) return nullptr;
   const TKELOPtr<IKELOMemoryStream> Stream = CreateHostObject<IKELOMemoryStream>();
   const TKELOPtr<TKELOMusicBrainzAnswerHandler> Handler = Make<TKELOMusicBrainzAnswerHandler>();
   const TKELOPtr<IKELOString> URL = NewHostString(AURL);
@@ -93,7 +93,7 @@ bool TKELOMusicBrainzDB::Request(const std::u16string& AURL, std::unique_ptr<TKE
   void* TaskID = nullptr;
   const HRESULT Result = Client->Download(URL.Get(), KELO_HTTP_FLAG_SYNCHRONOUS, Stream.Get(),
                                           static_cast<IKELOHTTPClientEvents*>(Handler.Get()), nullptr, &TaskID);
-  if (::Failed(Result) || Handler->Failed()) return false;
+  if (::Failed(Result) || Handler->Failed()) return nullptr;
 
   // The low 32 bits of the size, as the answer is held in memory; a size below 0 means nothing.
   const int64_t Size = Stream->GetSize();
@@ -104,24 +104,22 @@ bool TKELOMusicBrainzDB::Request(const std::u16string& AURL, std::unique_ptr<TKE
   // An empty body, a proxy's or portal's HTML page, or an answer cut short is no answer of the
   // service: it fails as a failed transfer does, so that it marks nothing as not found.
   auto Document = std::make_unique<TKELOXMLDocument>();
-  if (!Document->LoadFromBytes(Answer)) return false;
+  if (!Document->LoadFromBytes(Answer)) return nullptr;
   const std::string Root = Document->RootName();
-  if (Root != AnswerRoot && Root != ErrorRoot) return false;
-  ADocument = std::move(Document);
-  return true;
+  if (Root != AnswerRoot && Root != ErrorRoot) return nullptr;
+  return Document;
 }
 
 bool TKELOMusicBrainzDB::FetchDiskInfo(TKELOCompactDisk& ADisk) {
-  std::unique_ptr<TKELOXMLDocument> Document;
   const std::u16string DiscID = ADisk.ID().MusicBrainz;
-  const bool Result =
-      Request(std::u16string(BaseAddress) + std::u16string(DiscPath) + PercentEncode(DiscID), Document);
+  const auto Document = Request(std::u16string(BaseAddress) + std::u16string(DiscPath) + PercentEncode(DiscID));
+  if (!Document) return false;
   TKELOXMLNode Release;
   // A release that is listed but cannot be fetched makes the lookup fail, not an answer without
   // tracks: a passing network fault must not mark the disc as not found for good.
-  if (Result && Document->FindNode({"metadata", "disc", "release-list", "release"}, Release))
+  if (Document->FindNode({"metadata", "disc", "release-list", "release"}, Release))
     return FetchReleaseInfo(Release.Attribute("id"), ADisk, MediumPositionOf(Release, DiscID));
-  return Result;
+  return true;
 }
 
 bool TKELOMusicBrainzDB::IsReleaseID(std::u16string_view AText) {
@@ -142,23 +140,22 @@ bool TKELOMusicBrainzDB::FetchReleaseInfo(const std::u16string& AReleaseID, TKEL
   // Only the identifiers the service issues are asked for: a client normalises "." and ".."
   // in a path away, and the request would reach another resource.
   if (!IsReleaseID(AReleaseID)) return false;
-  std::unique_ptr<TKELOXMLDocument> Document;
-  const bool Result = Request(std::u16string(BaseAddress) + std::u16string(ReleasePath) +
-                                  PercentEncode(AReleaseID) + std::u16string(ReleaseQuery),
-                              Document);
+  const auto Document = Request(std::u16string(BaseAddress) + std::u16string(ReleasePath) +
+                                PercentEncode(AReleaseID) + std::u16string(ReleaseQuery));
+  if (!Document) return false;
   TKELOXMLNode Release;
-  if (!Result || !Document->FindNode({"metadata", "release"}, Release)) return Result;
+  if (!Document->FindNode({"metadata", "release"}, Release)) return true;
 
-  ADisk.SetArtist(Release.FindOrCreateNode({"artist-credit", "name-credit", "artist", "name"}).Text());
+  ADisk.SetArtist(Release.TextAt({"artist-credit", "name-credit", "artist", "name"}));
   ADisk.SetAlbum(Release.ChildText("title"));
   ADisk.SetYear(Release.ChildText("date"));
 
   TKELOXMLNode TrackList;
   if (FindTrackList(Release, AMediumPosition, TrackList)) {
     TKELOCompactDiskTracks& Tracks = ADisk.Tracks();
-    TrackList.ForEachChild([&ADisk, &Tracks](TKELOXMLNode Track) {
-      if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist(), Track.FindOrCreateNode({"recording", "title"}).Text());
+    TrackList.ForEachChild([&ADisk, &Tracks](const TKELOXMLNode& Track) {
+      if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist(), Track.TextAt({"recording", "title"}));
     });
   }
-  return Result;
+  return true;
 }

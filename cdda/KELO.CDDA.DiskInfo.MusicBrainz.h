@@ -55,7 +55,7 @@ class TKELOMusicBrainzDB {
   static std::u16string PercentEncode(std::u16string_view AText);
 
  private:
-  // One synchronous transfer. True when it succeeded and brought an answer of the service;
-  // ADocument is set only then.
-  bool Request(const std::u16string& AURL, std::unique_ptr<TKELOXMLDocument>& ADocument);
+  // One synchronous transfer: the answer's document, or none when the transfer failed or
+  // brought no answer of the service.
+  std::unique_ptr<TKELOXMLDocument> Request(const std::u16string& AURL);
 };

@@ -81,6 +81,11 @@ std::u16string TKELOXMLNode::Text() const {
   return UTF8ToText(Text);
 }
 
+std::u16string TKELOXMLNode::TextAt(TKELOXMLPath APath) const {
+  TKELOXMLNode Found;
+  return FindNode(APath, Found) ? Found.Text() : std::u16string();
+}
+
 std::u16string TKELOXMLNode::ChildText(std::string_view AName) const {
   if (!FNode) return {};
   const pugi::xml_node Child = FirstChildElement(pugi::xml_node(FNode), AName);

@@ -34,6 +34,9 @@ class TKELOXMLNode {
 
   // The node's own text: its direct text and CDATA children, in order.
   std::u16string Text() const;
+  // The text of the node at APath below this one; empty when the path is not there. Nothing is
+  // changed.
+  std::u16string TextAt(TKELOXMLPath APath) const;
   // The text of the first child element of that name; empty when there is none.
   std::u16string ChildText(std::string_view AName) const;
   // The value of the attribute of that (local) name; empty when there is none.

@@ -77,6 +77,16 @@ TEST(XMLDocument, FindingDoesNotCreateAndCreatingDoes) {
   EXPECT_TRUE(Has(Empty, {"metadata", "release"}));
 }
 
+TEST(XMLDocument, ReadingTextAtAPathChangesNothing) {
+  TKELOXMLDocument Document = Loaded(Answer);
+  TKELOXMLNode Release;
+  ASSERT_TRUE(Document.FindNode({"metadata", "release"}, Release));
+  EXPECT_EQ(Release.TextAt({"title"}), u"Rock & Roll <Live> 蜃気楼");
+  EXPECT_EQ(Release.TextAt({"artist-credit", "name-credit", "artist", "name"}), u"");
+  EXPECT_FALSE(Has(Document, {"metadata", "release", "artist-credit"}));
+  EXPECT_EQ(TKELOXMLNode().TextAt({"title"}), u"");
+}
+
 TEST(XMLDocument, EachDirectChildElementInOrder) {
   TKELOXMLDocument Document = Loaded(Answer);
   TKELOXMLNode List;
@@ -93,12 +103,21 @@ TEST(XMLDocument, DocumentsThatAreNotWellFormedHoldNothing) {
       R"(<metadata><disc><release-list><release id="truncated">)",
       R"(<metadata><disc id="x"></metadata>)",
       "\xEF\xBB\xBF",
+      "<metadata/><metadata/>",
+      "<metadata/> and text",
+      "text, then <metadata/>",
   };
   for (const std::string_view Bytes : Cases) {
     SCOPED_TRACE(std::string(Bytes));
-    TKELOXMLDocument Document = Loaded(Bytes);
+    TKELOXMLDocument Document;
+    EXPECT_FALSE(Document.LoadFromBytes(Bytes));
     EXPECT_FALSE(Has(Document, {"metadata"}));
+    EXPECT_EQ(Document.RootName(), "");
   }
+  // Blanks, a declaration, comments and processing instructions beside the root are allowed.
+  TKELOXMLDocument Framed;
+  EXPECT_TRUE(Framed.LoadFromBytes("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- c --><?pi x?>\n<mb:metadata xmlns:mb=\"urn:x\"/>\n"));
+  EXPECT_EQ(Framed.RootName(), "metadata");
   // Loading again replaces what was there.
   TKELOXMLDocument Document = Loaded(Answer);
   Document.LoadFromBytes("<metadata><broken>");

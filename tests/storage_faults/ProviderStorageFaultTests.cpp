@@ -70,6 +70,12 @@ class TProviderStorageFaults : public ::testing::Test {
 
   size_t Requests() const { return FSession->Core().HTTPClient().URLs().size(); }
 
+  // Changes "CDDB.db" as another program would, through a connection of its own.
+  void ChangeTheFile(const char* SQL) const {
+    TOtherConnection Other(File());
+    ASSERT_EQ(Other.Execute(SQL), SQLITE_OK) << SQL;
+  }
+
   TTemporaryFolder FProfile{"kelo-storage-provider"};
   TCacheContents FSeeded;
   std::unique_ptr<TPlayerSession> FSession;
@@ -115,12 +121,8 @@ TEST_F(TProviderStorageFaults, ACacheLockedPastTheBusyTimeoutStillNamesTheDiscAn
 // profile folder. Every track is named, the service is asked once per disc, nothing partial is
 // stored; after a restart with storage working again, the disc is fetched once more and stored.
 TEST_F(TProviderStorageFaults, StorageThatCannotStoreLosesNoNames) {
-  {
-    TOtherConnection Other(File());
-    ASSERT_EQ(Other.Execute("CREATE TRIGGER NoRoom BEFORE INSERT ON TRACKS WHEN NEW.sTITLE = 'Canned ''Two''' "
-                            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"),
-              SQLITE_OK);
-  }
+  ChangeTheFile("CREATE TRIGGER NoRoom BEFORE INSERT ON TRACKS WHEN NEW.sTITLE = 'Canned ''Two''' "
+                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
   ASSERT_EQ(Start(), S_OK);
   for (int32_t Pass = 1; Pass <= 2; ++Pass) {
     SCOPED_TRACE(Pass);
@@ -138,10 +140,7 @@ TEST_F(TProviderStorageFaults, StorageThatCannotStoreLosesNoNames) {
   EXPECT_EQ(Now.TrackRows, FSeeded.TrackRows);
   EXPECT_EQ(Now.Unknowns, FSeeded.Unknowns);
 
-  {
-    TOtherConnection Other(File());
-    ASSERT_EQ(Other.Execute("DROP TRIGGER NoRoom;"), SQLITE_OK);
-  }
+  ChangeTheFile("DROP TRIGGER NoRoom;");
   ASSERT_EQ(Start(), S_OK);
   EXPECT_EQ(Ask(OnlineDisc(), 3).Result, S_OK);
   EXPECT_EQ(Ask(OnlineDisc(), 2).Title, u"Canned 'Two'");
@@ -170,12 +169,8 @@ TEST_F(TProviderStorageFaults, AReadOnlyProfileFolderLosesNoNames) {
 
 // A cache written by a later version, whose tables carry more columns: it is read and added to.
 TEST_F(TProviderStorageFaults, ACacheWithMoreColumnsIsAddedTo) {
-  {
-    TOtherConnection Other(File());
-    ASSERT_EQ(Other.Execute("ALTER TABLE DISCS ADD COLUMN sLABEL TEXT; ALTER TABLE TRACKS ADD COLUMN nLENGTH INTEGER; "
-                            "ALTER TABLE UNKNOWNS ADD COLUMN tWHEN TEXT;"),
-              SQLITE_OK);
-  }
+  ChangeTheFile("ALTER TABLE DISCS ADD COLUMN sLABEL TEXT; ALTER TABLE TRACKS ADD COLUMN nLENGTH INTEGER; "
+                "ALTER TABLE UNKNOWNS ADD COLUMN tWHEN TEXT;");
   ASSERT_EQ(Start(), S_OK);
   EXPECT_EQ(Ask(CachedDisc(), 1).Title, u"Stored One");
   for (int32_t Number : {3, 1, 2}) EXPECT_EQ(Ask(OnlineDisc(), Number).Written, Named);

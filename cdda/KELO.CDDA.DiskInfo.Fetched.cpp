@@ -15,22 +15,22 @@ bool TKELOFetchedDisks::Holds(const TKELOCompactDiskID& ID) const {
   return Find(ID) != FDisks.end();
 }
 
-bool TKELOFetchedDisks::GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber,
-                                     TKELOCompactDiskTrackSummary& Info) const {
-  Info = TKELOCompactDiskTrackSummary();
+std::optional<TKELOCompactDiskTrackSummary> TKELOFetchedDisks::GetTrackInfo(const TKELOCompactDiskID& ID,
+                                                                            int32_t ATrackNumber) const {
   const std::lock_guard<std::mutex> Lock(FLock);
   const auto Found = Find(ID);
-  if (Found == FDisks.end()) return false;
+  if (Found == FDisks.end()) return std::nullopt;
   const TKELOCompactDisk& Disk = **Found;
-  if (ATrackNumber < 0 || ATrackNumber >= Disk.Tracks().Count()) return false;
+  if (ATrackNumber < 0 || ATrackNumber >= Disk.Tracks().Count()) return std::nullopt;
   const TKELOCompactDiskTrack& Track = Disk.Tracks().Items(ATrackNumber);
+  TKELOCompactDiskTrackSummary Info;
   Info.Album = Disk.Album();
   Info.AlbumArtist = Disk.Artist();
   Info.Artist = Track.Artist().empty() ? Disk.Artist() : Track.Artist();
   Info.Date = Disk.Year();
   Info.Genre = Disk.Genre();
   Info.Title = Track.Title();
-  return true;
+  return Info;
 }
 
 TKELOFetchedDisks::TDisks::const_iterator TKELOFetchedDisks::Find(const TKELOCompactDiskID& ID) const {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "cdda/KELO.CDDA.Classes.h"
 
@@ -22,9 +23,9 @@ class TKELOFetchedDisks {
   // Whether a disc is kept under ID's CDDB identifier, with or without tracks.
   bool Holds(const TKELOCompactDiskID& ID) const;
   // The tags of track ATrackNumber (0-based) as the local cache reports them: the disc's album,
-  // artist and date, the track's artist (the disc's when empty) and title. False, Info all
-  // empty, when the disc is not kept or has no such track.
-  bool GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber, TKELOCompactDiskTrackSummary& Info) const;
+  // artist and date, the track's artist (the disc's when empty) and title; none when the disc
+  // is not kept or has no such track.
+  std::optional<TKELOCompactDiskTrackSummary> GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber) const;
 
  private:
   using TDisks = std::deque<std::unique_ptr<TKELOCompactDisk>>;

@@ -110,13 +110,11 @@ void TKELOLocalCDDB::CreateTables() {
   }
 }
 
-bool TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber,
-                                  TKELOCompactDiskTrackSummary& Info) {
-  Info = TKELOCompactDiskTrackSummary();
+std::optional<TKELOCompactDiskTrackSummary> TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID,
+                                                                         int32_t ATrackNumber) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  std::unique_ptr<TKELOSQLiteTable> Table;
-  if (!Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(ID, ATrackNumber), Table)) return false;
-  // Read into a record of its own, so a failing read leaves Info empty.
+  const std::unique_ptr<TKELOSQLiteTable> Table = Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(ID, ATrackNumber));
+  if (!Table) return std::nullopt;
   TKELOCompactDiskTrackSummary Found;
   Found.Date = Table->FieldAsText("sYEAR");
   Found.Album = Table->FieldAsText("sALBUM");
@@ -125,8 +123,7 @@ bool TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNu
   Found.Artist = Table->FieldAsText("sARTIST");
   Found.AlbumArtist = Table->FieldAsText("sALBUMARTIST");
   if (Found.Artist.empty()) Found.Artist = Found.AlbumArtist;
-  Info = std::move(Found);
-  return true;
+  return Found;
 }
 
 bool TKELOLocalCDDB::HoldsDisk(const TKELOCompactDiskID& ID) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "cdda/KELO.CDDA.Classes.h"
@@ -50,9 +51,9 @@ class TKELOLocalCDDB : public TKELOSQLiteDatabase {
  public:
   using TKELOSQLiteDatabase::TKELOSQLiteDatabase;
 
-  // The stored tags of track ATrackNumber (0-based) of the disc. False, Info all empty, when
-  // no stored track matches. An empty track artist is reported as the disc's artist.
-  bool GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber, TKELOCompactDiskTrackSummary& Info);
+  // The stored tags of track ATrackNumber (0-based) of the disc; none when no stored track
+  // matches. An empty track artist is reported as the disc's artist.
+  std::optional<TKELOCompactDiskTrackSummary> GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber);
   // Whether the disc is stored with at least one track: a track it lacks is not known anywhere.
   bool HoldsDisk(const TKELOCompactDiskID& ID);
   // Whether the disc is marked as answered without tracks.

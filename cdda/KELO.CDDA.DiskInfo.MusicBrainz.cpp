@@ -26,13 +26,10 @@ bool IsUnreserved(unsigned char Byte) {
 // The position of the medium of the disc answer's first release that lists ADiscID; 0 when the
 // answer does not say.
 int32_t MediumPositionOf(const TKELOXMLNode& ARelease, const std::u16string& ADiscID) {
-  TKELOXMLNode Media;
-  if (!ARelease.FindNode({"medium-list"}, Media)) return 0;
   int32_t Position = 0;
-  Media.ForEachChild([&](TKELOXMLNode Medium) {
-    TKELOXMLNode Discs;
-    if (Position > 0 || !Medium.FindNode({"disc-list"}, Discs)) return;
-    Discs.ForEachChild([&](TKELOXMLNode Disc) {
+  ARelease.FindNode({"medium-list"}).ForEachChild([&](const TKELOXMLNode& Medium) {
+    if (Position > 0) return;
+    Medium.FindNode({"disc-list"}).ForEachChild([&](const TKELOXMLNode& Disc) {
       if (Position == 0 && Disc.Attribute("id") == ADiscID)
         Position = std::max(0, StrToIntDef(Medium.ChildText("position"), 0));
     });
@@ -40,17 +37,16 @@ int32_t MediumPositionOf(const TKELOXMLNode& ARelease, const std::u16string& ADi
   return Position;
 }
 
-// The track list of the medium at APosition, or of the first medium when APosition is 0.
-bool FindTrackList(const TKELOXMLNode& ARelease, int32_t APosition, TKELOXMLNode& ATrackList) {
-  if (APosition <= 0) return ARelease.FindNode({"medium-list", "medium", "track-list"}, ATrackList);
-  TKELOXMLNode Media;
-  if (!ARelease.FindNode({"medium-list"}, Media)) return false;
-  bool Found = false;
-  Media.ForEachChild([&](TKELOXMLNode Medium) {
-    if (!Found && StrToIntDef(Medium.ChildText("position"), 0) == APosition)
-      Found = Medium.FindNode({"track-list"}, ATrackList);
+// The track list of the medium at APosition, or of the first medium when APosition is 0; an
+// empty node when there is none.
+TKELOXMLNode FindTrackList(const TKELOXMLNode& ARelease, int32_t APosition) {
+  if (APosition <= 0) return ARelease.FindNode({"medium-list", "medium", "track-list"});
+  TKELOXMLNode TrackList;
+  ARelease.FindNode({"medium-list"}).ForEachChild([&](const TKELOXMLNode& Medium) {
+    if (TrackList.Empty() && StrToIntDef(Medium.ChildText("position"), 0) == APosition)
+      TrackList = Medium.FindNode({"track-list"});
   });
-  return Found;
+  return TrackList;
 }
 
 }  // namespace
@@ -114,12 +110,11 @@ bool TKELOMusicBrainzDB::FetchDiskInfo(TKELOCompactDisk& ADisk) {
   const std::u16string DiscID = ADisk.ID().MusicBrainz;
   const auto Document = Request(std::u16string(BaseAddress) + std::u16string(DiscPath) + PercentEncode(DiscID));
   if (!Document) return false;
-  TKELOXMLNode Release;
+  const TKELOXMLNode Release = Document->FindNode({"metadata", "disc", "release-list", "release"});
+  if (Release.Empty()) return true;
   // A release that is listed but cannot be fetched makes the lookup fail, not an answer without
   // tracks: a passing network fault must not mark the disc as not found for good.
-  if (Document->FindNode({"metadata", "disc", "release-list", "release"}, Release))
-    return FetchReleaseInfo(Release.Attribute("id"), ADisk, MediumPositionOf(Release, DiscID));
-  return true;
+  return FetchReleaseInfo(Release.Attribute("id"), ADisk, MediumPositionOf(Release, DiscID));
 }
 
 bool TKELOMusicBrainzDB::IsReleaseID(std::u16string_view AText) {
@@ -143,19 +138,16 @@ bool TKELOMusicBrainzDB::FetchReleaseInfo(const std::u16string& AReleaseID, TKEL
   const auto Document = Request(std::u16string(BaseAddress) + std::u16string(ReleasePath) +
                                 PercentEncode(AReleaseID) + std::u16string(ReleaseQuery));
   if (!Document) return false;
-  TKELOXMLNode Release;
-  if (!Document->FindNode({"metadata", "release"}, Release)) return true;
+  const TKELOXMLNode Release = Document->FindNode({"metadata", "release"});
+  if (Release.Empty()) return true;
 
   ADisk.SetArtist(Release.TextAt({"artist-credit", "name-credit", "artist", "name"}));
   ADisk.SetAlbum(Release.ChildText("title"));
   ADisk.SetYear(Release.ChildText("date"));
 
-  TKELOXMLNode TrackList;
-  if (FindTrackList(Release, AMediumPosition, TrackList)) {
-    TKELOCompactDiskTracks& Tracks = ADisk.Tracks();
-    TrackList.ForEachChild([&ADisk, &Tracks](const TKELOXMLNode& Track) {
-      if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist(), Track.TextAt({"recording", "title"}));
-    });
-  }
+  TKELOCompactDiskTracks& Tracks = ADisk.Tracks();
+  FindTrackList(Release, AMediumPosition).ForEachChild([&ADisk, &Tracks](const TKELOXMLNode& Track) {
+    if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist(), Track.TextAt({"recording", "title"}));
+  });
   return true;
 }

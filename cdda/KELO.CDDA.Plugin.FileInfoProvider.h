@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "cdda/KELO.CDDA.DiskInfo.CDText.h"
 #include "cdda/KELO.CDDA.DiskInfo.Fetched.h"
@@ -33,9 +34,10 @@ class TKELOCDDAFileInfoProvider : public TKELOImplements<TInterfacedObjectEx, IK
   HRESULT KELO_CALL GetFileInfo(IKELOString* FileURI, IKELOFileInfo* Info) noexcept override;  // 3
 
  private:
-  bool QueryTrackInfo(int32_t ADiskNumber, int32_t ATrackNumber, TKELOCompactDiskTrackSummary& Info);
+  // The tags of the track from the first source that knows it; none when no source does.
+  std::optional<TKELOCompactDiskTrackSummary> QueryTrackInfo(int32_t ADiskNumber, int32_t ATrackNumber);
   // Looks the disc up online and answers track ATrackNumber from what was fetched.
-  bool DownloadDiskInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber, TKELOCompactDiskTrackSummary& Info);
+  std::optional<TKELOCompactDiskTrackSummary> DownloadDiskInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber);
   // Hands the disc to the local cache; false when there is none or it could not store it.
   bool Store(const TKELOCompactDisk& ADisk);
   HRESULT WriteFileInfo(IKELOString* FileURI, IKELOFileInfo* Info);

@@ -26,14 +26,14 @@ pugi::xml_node FirstChildElement(pugi::xml_node AParent, std::string_view AName)
   return {};
 }
 
-bool FindFrom(pugi::xml_node AStart, TKELOXMLPath APath, pugi::xml_node& AFound) {
+// The node at the end of APath; an empty node when the path is not there.
+pugi::xml_node FindFrom(pugi::xml_node AStart, TKELOXMLPath APath) {
   pugi::xml_node Node = AStart;
   for (const std::string_view Name : APath) {
+    if (!Node) break;
     Node = FirstChildElement(Node, Name);
-    if (!Node) return false;
   }
-  AFound = Node;
-  return static_cast<bool>(Node);
+  return Node;
 }
 
 pugi::xml_node FindOrCreateFrom(pugi::xml_node AStart, TKELOXMLPath APath) {
@@ -61,11 +61,9 @@ bool HasSingleRoot(const pugi::xml_document& ADocument) {
 
 // ---- TKELOXMLNode -----------------------------------------------------------------------------
 
-bool TKELOXMLNode::FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const {
-  pugi::xml_node Found;
-  if (!FNode || !FindFrom(pugi::xml_node(FNode), APath, Found)) return false;
-  ANode = TKELOXMLNode(Found.internal_object());
-  return true;
+TKELOXMLNode TKELOXMLNode::FindNode(TKELOXMLPath APath) const {
+  if (!FNode) return {};
+  return TKELOXMLNode(FindFrom(pugi::xml_node(FNode), APath).internal_object());
 }
 
 TKELOXMLNode TKELOXMLNode::FindOrCreateNode(TKELOXMLPath APath) {
@@ -82,8 +80,7 @@ std::u16string TKELOXMLNode::Text() const {
 }
 
 std::u16string TKELOXMLNode::TextAt(TKELOXMLPath APath) const {
-  TKELOXMLNode Found;
-  return FindNode(APath, Found) ? Found.Text() : std::u16string();
+  return FindNode(APath).Text();
 }
 
 std::u16string TKELOXMLNode::ChildText(std::string_view AName) const {
@@ -129,11 +126,9 @@ std::string TKELOXMLDocument::RootName() const {
   return std::string(LocalName(FDocument->document_element().name()));
 }
 
-bool TKELOXMLDocument::FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const {
-  pugi::xml_node Found;
-  if (!FDocument || !FindFrom(*FDocument, APath, Found)) return false;
-  ANode = TKELOXMLNode(Found.internal_object());
-  return true;
+TKELOXMLNode TKELOXMLDocument::FindNode(TKELOXMLPath APath) const {
+  if (!FDocument) return {};
+  return TKELOXMLNode(FindFrom(*FDocument, APath).internal_object());
 }
 
 TKELOXMLNode TKELOXMLDocument::FindOrCreateNode(TKELOXMLPath APath) {

@@ -27,8 +27,9 @@ class TKELOXMLNode {
   bool Empty() const noexcept { return FNode == nullptr; }
 
   // Follows APath downwards from this node, taking at each level the first child element of
-  // that name. True with ANode set when the whole path exists; nothing is changed.
-  bool FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const;
+  // that name: the node at its end, or an empty node when the path is not there. Nothing is
+  // changed.
+  TKELOXMLNode FindNode(TKELOXMLPath APath) const;
   // The same, appending the elements that are missing, so a node (possibly empty) results.
   TKELOXMLNode FindOrCreateNode(TKELOXMLPath APath);
 
@@ -67,7 +68,7 @@ class TKELOXMLDocument {
   std::string RootName() const;
 
   // Paths start at the document's root element: the first name is the root's.
-  bool FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const;
+  TKELOXMLNode FindNode(TKELOXMLPath APath) const;
   TKELOXMLNode FindOrCreateNode(TKELOXMLPath APath);
 
  private:

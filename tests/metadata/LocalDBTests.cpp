@@ -66,24 +66,21 @@ TEST_F(LocalDBTest, StoredDiscIsReadBackPerTrack) {
             (TRows{{u"1", u"0", u"", u"One"}, {u"1", u"1", u"Guest", u"Two"}}));
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT typeof(sTRACK) = 'integer' AND typeof(DISKID) = 'integer' FROM TRACKS;"), 1);
 
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"b10b7b0d", u""}, 0, Info));
-  EXPECT_EQ(Info.Album, u"The Album");
-  EXPECT_EQ(Info.AlbumArtist, u"The Artist");
-  EXPECT_EQ(Info.Artist, u"The Artist");  // an empty track artist is the disc's
-  EXPECT_EQ(Info.Date, u"2004-06-09");
-  EXPECT_EQ(Info.Genre, u"");
-  EXPECT_EQ(Info.Title, u"One");
-  ASSERT_TRUE(Cache->GetTrackInfo({u"b10b7b0d", u""}, 1, Info));
-  EXPECT_EQ(Info.Artist, u"Guest");
-  EXPECT_EQ(Info.Title, u"Two");
+  const auto First = Cache->GetTrackInfo({u"b10b7b0d", u""}, 0);
+  ASSERT_TRUE(First);
+  EXPECT_EQ(First->Album, u"The Album");
+  EXPECT_EQ(First->AlbumArtist, u"The Artist");
+  EXPECT_EQ(First->Artist, u"The Artist");  // an empty track artist is the disc's
+  EXPECT_EQ(First->Date, u"2004-06-09");
+  EXPECT_EQ(First->Genre, u"");
+  EXPECT_EQ(First->Title, u"One");
+  const auto Second = Cache->GetTrackInfo({u"b10b7b0d", u""}, 1);
+  ASSERT_TRUE(Second);
+  EXPECT_EQ(Second->Artist, u"Guest");
+  EXPECT_EQ(Second->Title, u"Two");
 
-  for (const int32_t Track : {2, -1, 1000}) {
-    Info.Title = u"left over";
-    EXPECT_FALSE(Cache->GetTrackInfo({u"b10b7b0d", u""}, Track, Info));
-    EXPECT_TRUE(IsEmpty(Info));
-  }
-  EXPECT_FALSE(Cache->GetTrackInfo({u"00000000", u""}, 0, Info));
+  for (const int32_t Track : {2, -1, 1000}) EXPECT_FALSE(Cache->GetTrackInfo({u"b10b7b0d", u""}, Track)) << Track;
+  EXPECT_FALSE(Cache->GetTrackInfo({u"00000000", u""}, 0));
   EXPECT_FALSE(Cache->IsUnknownDisk({u"b10b7b0d", u""}));
 }
 
@@ -113,13 +110,13 @@ TEST_F(LocalDBTest, AwkwardTextsRoundTrip) {
     for (const std::u16string& Text : Texts) Tracks.emplace_back(Text, Text + u" title");
     Cache->Add(*MakeDisc(CDDB, Texts[0], Texts[3], Texts[2], Tracks));
     for (int32_t Index = 0; Index < static_cast<int32_t>(std::size(Texts)); ++Index) {
-      TKELOCompactDiskTrackSummary Info;
-      ASSERT_TRUE(Cache->GetTrackInfo({CDDB, u""}, Index, Info));
-      EXPECT_EQ(Info.Artist, Texts[Index]);
-      EXPECT_EQ(Info.Title, Texts[Index] + u" title");
-      EXPECT_EQ(Info.AlbumArtist, Texts[0]);
-      EXPECT_EQ(Info.Album, Texts[3]);
-      EXPECT_EQ(Info.Date, Texts[2]);
+      const auto Info = Cache->GetTrackInfo({CDDB, u""}, Index);
+      ASSERT_TRUE(Info);
+      EXPECT_EQ(Info->Artist, Texts[Index]);
+      EXPECT_EQ(Info->Title, Texts[Index] + u" title");
+      EXPECT_EQ(Info->AlbumArtist, Texts[0]);
+      EXPECT_EQ(Info->Album, Texts[3]);
+      EXPECT_EQ(Info->Date, Texts[2]);
     }
     EXPECT_FALSE(Cache->IsUnknownDisk({CDDB, u""}));
   }
@@ -143,8 +140,8 @@ TEST_F(LocalDBTest, DuplicateDiscs) {
   auto Lookups = [&] {
     std::vector<std::u16string> Seen;
     for (int32_t Track = 0; Track < 4; ++Track) {
-      TKELOCompactDiskTrackSummary Info;
-      Seen.push_back(Cache->GetTrackInfo({u"cafe0003", u""}, Track, Info) ? Info.Album + u"/" + Info.Title : u"-");
+      const auto Info = Cache->GetTrackInfo({u"cafe0003", u""}, Track);
+      Seen.push_back(Info ? Info->Album + u"/" + Info->Title : u"-");
     }
     return Seen;
   };
@@ -161,9 +158,9 @@ TEST_F(LocalDBTest, ReopenedFileKeepsItsRows) {
     Cache->Add(*MakeDisc(u"0a0b0c0d", u"Kept", u"Kept album", u"1999", {{u"", u"Kept title"}}));
   }
   const auto Cache = Open();
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"0a0b0c0d", u""}, 0, Info));
-  EXPECT_EQ(Info.Title, u"Kept title");
+  const auto Info = Cache->GetTrackInfo({u"0a0b0c0d", u""}, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Kept title");
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 1);
 }
 
@@ -180,10 +177,10 @@ TEST_F(LocalDBTest, FileWithoutIndexesFromAnEarlierWriter) {
   }
   const auto Cache = Open();
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index';"), 3);
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"0f0e0d0c", u""}, 0, Info));
-  EXPECT_EQ(Info.Title, u"Old one");
-  EXPECT_EQ(Info.Artist, u"Old artist");
+  const auto Info = Cache->GetTrackInfo({u"0f0e0d0c", u""}, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Old one");
+  EXPECT_EQ(Info->Artist, u"Old artist");
   EXPECT_TRUE(Cache->IsUnknownDisk({u"feedf00d", u""}));
 }
 
@@ -200,13 +197,13 @@ TEST_F(LocalDBTest, FailingTrackInsertRollsBackTheTracks) {
   }
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 0);
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 0);
-  TKELOCompactDiskTrackSummary Info;
-  EXPECT_FALSE(Cache->GetTrackInfo({u"12345678", u""}, 0, Info));
+  EXPECT_FALSE(Cache->GetTrackInfo({u"12345678", u""}, 0));
   EXPECT_FALSE(Cache->HoldsDisk({u"12345678", u""}));
   // The cache goes on working.
   Cache->Add(*MakeDisc(u"12345678", u"Artist", u"Album", u"", {{u"", u"fine"}}));
-  ASSERT_TRUE(Cache->GetTrackInfo({u"12345678", u""}, 0, Info));
-  EXPECT_EQ(Info.Title, u"fine");
+  const auto Info = Cache->GetTrackInfo({u"12345678", u""}, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"fine");
 }
 
 }  // namespace
@@ -238,10 +235,10 @@ TEST_F(LocalDBTest, TablesWithExtraColumnsAreAddedTo) {
   const auto Cache = Open();
   Cache->Add(*MakeDisc(u"e0000001", u"Artist", u"Album", u"2020", {{u"", u"One"}, {u"Guest", u"Two"}}));
   Cache->Add(*MakeDisc(u"e0000002", u"", u"", u"", {}));
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"e0000001", u""}, 1, Info));
-  EXPECT_EQ(Info.Title, u"Two");
-  EXPECT_EQ(Info.Artist, u"Guest");
+  const auto Info = Cache->GetTrackInfo({u"e0000001", u""}, 1);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Two");
+  EXPECT_EQ(Info->Artist, u"Guest");
   EXPECT_TRUE(Cache->IsUnknownDisk({u"e0000002", u""}));
   EXPECT_EQ(Rows(*Cache, u"SELECT * FROM DISCS;", {"ID", "sCDDB", "sALBUM", "sLABEL"}),
             (TRows{{u"1", u"e0000001", u"Album", u"none"}}));

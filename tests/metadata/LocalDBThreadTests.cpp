@@ -59,8 +59,7 @@ TEST(LocalDBThreads, RollbackOnOneThreadKeepsTheOthersRows) {
     while (Ready.load() < Writers + 3) std::this_thread::yield();
     for (int Pass = 0; Pass < 200; ++Pass) {
       const std::u16string CDDB = u"good" + IntToText((Pass % Writers) * 100 + Pass % DiscsEach);
-      TKELOCompactDiskTrackSummary Info;
-      if (Cache->GetTrackInfo({CDDB, u""}, 0, Info) && !Cache->GetTrackInfo({CDDB, u""}, TracksEach - 1, Info))
+      if (Cache->GetTrackInfo({CDDB, u""}, 0) && !Cache->GetTrackInfo({CDDB, u""}, TracksEach - 1))
         ++PartialReads;
     }
   });
@@ -74,9 +73,9 @@ TEST(LocalDBThreads, RollbackOnOneThreadKeepsTheOthersRows) {
   for (int Thread = 0; Thread < Writers; ++Thread)
     for (int Disc = 0; Disc < DiscsEach; ++Disc)
       for (int Track = 0; Track < TracksEach; ++Track) {
-        TKELOCompactDiskTrackSummary Info;
-        ASSERT_TRUE(Cache->GetTrackInfo({u"good" + IntToText(Thread * 100 + Disc), u""}, Track, Info));
-        EXPECT_EQ(Info.Title, u"t" + IntToText(Track));
+        const auto Info = Cache->GetTrackInfo({u"good" + IntToText(Thread * 100 + Disc), u""}, Track);
+        ASSERT_TRUE(Info);
+        EXPECT_EQ(Info->Title, u"t" + IntToText(Track));
       }
 }
 

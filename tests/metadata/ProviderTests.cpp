@@ -429,7 +429,9 @@ TEST_F(ProviderStartupTest, WithoutAUsableCacheEverythingElseWorks) {
     EXPECT_EQ(URLs(), (std::vector<std::u16string>{DiscURL(u"web-"), ReleaseURL(ReleaseOne), DiscURL(u"unknown-")}));
     StopPlugin();
     EXPECT_EQ(std::filesystem::is_regular_file(Folder / "CDDB.db"), HadFile);
-    if (HadFile) EXPECT_EQ(ReadFileBytes(Folder / "CDDB.db"), Before);
+    if (HadFile) {
+      EXPECT_EQ(ReadFileBytes(Folder / "CDDB.db"), Before);
+    }
     Core->SetProfileAnswer(TPlayerProfileAnswer::Folder);
   }
 }

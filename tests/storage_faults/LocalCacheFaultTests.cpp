@@ -59,8 +59,8 @@ class TLocalCacheFaults : public ::testing::Test {
   }
 
   std::u16string TitleOf(const std::u16string& CDDB, int32_t Track) {
-    TKELOCompactDiskTrackSummary Info;
-    return FCache->GetTrackInfo({CDDB, u""}, Track, Info) ? Info.Title : u"-";
+    const auto Info = FCache->GetTrackInfo({CDDB, u""}, Track);
+    return Info ? Info->Title : u"-";
   }
 
   // The earlier rows are all there, and nothing else but Extra's rows.
@@ -195,9 +195,9 @@ TEST(TLocalCacheOpenFaults, AFileThatIsNoDatabaseFailsTheOpenAndIsLeftAlone) {
   std::filesystem::remove(File);
   std::filesystem::rename(Folder.Path() / "repaired" / "CDDB.db", File);
   const auto Cache = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(Name);
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"5c0d1e02", u""}, 1, Info));
-  EXPECT_EQ(Info.Title, u"Stored Two");
+  const auto Info = Cache->GetTrackInfo({u"5c0d1e02", u""}, 1);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Stored Two");
 }
 
 }  // namespace

@@ -72,9 +72,9 @@ void BM_GetTrackInfo(benchmark::State& State) {
   TKELOLocalCDDB& Cache = CacheOf(State.range(0), State.range(1) != 0);
   // The disc stored last: a scan meets it at the very end.
   const TKELOCompactDiskID ID{CDDBOf(State.range(0)), u""};
-  TKELOCompactDiskTrackSummary Info;
   for (auto _ : State) {
-    if (!Cache.GetTrackInfo(ID, 7, Info)) State.SkipWithError("track not found");
+    const auto Info = Cache.GetTrackInfo(ID, 7);
+    if (!Info) State.SkipWithError("track not found");
     benchmark::DoNotOptimize(Info);
   }
 }

@@ -1,7 +1,9 @@
 #include "cdda/KELO.CDDA.DiskInfo.LocalDB.h"
 
+#include <limits>
 #include <memory>
 
+#include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.Text.h"
 
 namespace {
@@ -56,52 +58,77 @@ std::u16string TKELOLocalCDDBQueryBuilder::GetUnknownCount(const TKELOCompactDis
   return u"SELECT COUNT(*) FROM UNKNOWNS WHERE (sCDDB = " + Quoted(ID.CDDB) + u");";
 }
 
+std::u16string TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(const TKELOCompactDiskID& ID) {
+  return u"SELECT COUNT(*) FROM DISCS d, TRACKS t WHERE (d.sCDDB = " + Quoted(ID.CDDB) + u") AND (t.DISKID = d.ID);";
+}
+
+std::u16string TKELOLocalCDDBQueryBuilder::ProbeSchema() {
+  return u"SELECT d.ID, d.sCDDB, d.sALBUMARTIST, d.sALBUM, d.sYEAR, d.sGenre, t.DISKID, t.sTRACK, t.sARTIST, "
+         u"t.sTITLE, u.ID, u.sCDDB FROM DISCS d, TRACKS t, UNKNOWNS u LIMIT 0;";
+}
+
+// The inserts name their columns, so a cache whose tables carry more columns (a later schema)
+// can still be added to.
 std::u16string TKELOLocalCDDBQueryBuilder::InsertDisk(const TKELOCompactDiskID& ID, const std::u16string& AArtist,
                                                       const std::u16string& AAlbum, const std::u16string& AYear,
                                                       const std::u16string& AGenre) {
-  return u"INSERT INTO DISCS VALUES(NULL, " + Quoted(ID.CDDB) + u", " + Quoted(AArtist) + u", " + Quoted(AAlbum) +
-         u", " + Quoted(AYear) + u", " + Quoted(AGenre) + u");";
+  return u"INSERT INTO DISCS (ID, sCDDB, sALBUMARTIST, sALBUM, sYEAR, sGenre) VALUES(NULL, " + Quoted(ID.CDDB) +
+         u", " + Quoted(AArtist) + u", " + Quoted(AAlbum) + u", " + Quoted(AYear) + u", " + Quoted(AGenre) + u");";
 }
 
 std::u16string TKELOLocalCDDBQueryBuilder::InsertTrack(int32_t DiskID, int32_t TrackNumber,
                                                        const std::u16string& AArtist, const std::u16string& ATitle) {
-  return u"INSERT INTO TRACKS VALUES(" + IntToText(DiskID) + u", " + IntToText(TrackNumber) + u", " +
-         Quoted(AArtist) + u", " + Quoted(ATitle) + u");";
+  return u"INSERT INTO TRACKS (DISKID, sTRACK, sARTIST, sTITLE) VALUES(" + IntToText(DiskID) + u", " +
+         IntToText(TrackNumber) + u", " + Quoted(AArtist) + u", " + Quoted(ATitle) + u");";
 }
 
 std::u16string TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(const TKELOCompactDiskID& ID) {
-  return u"INSERT INTO UNKNOWNS VALUES (NULL, " + Quoted(ID.CDDB) + u");";
+  return u"INSERT INTO UNKNOWNS (ID, sCDDB) VALUES (NULL, " + Quoted(ID.CDDB) + u");";
 }
 
 // ---- TKELOLocalCDDB ---------------------------------------------------------------------------
 
 void TKELOLocalCDDB::CreateTables() {
   const std::lock_guard<std::mutex> Lock(FLock);
-  Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable());
-  Execute(TKELOLocalCDDBQueryBuilder::CreateTracksTable());
-  Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsTable());
-  Execute(TKELOLocalCDDBQueryBuilder::CreateDisksIndex());
-  Execute(TKELOLocalCDDBQueryBuilder::CreateTracksIndex());
-  Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsIndex());
+  // All or nothing: a damaged file, or tables of another shape, raise here and the file stays
+  // exactly as it was.
+  Transaction([this] {
+    Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable());
+    Execute(TKELOLocalCDDBQueryBuilder::CreateTracksTable());
+    Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsTable());
+    Execute(TKELOLocalCDDBQueryBuilder::ProbeSchema());
+  });
+  // The indexes only speed lookups up: a cache that cannot take them (a read-only file of an
+  // earlier version) still serves.
+  try {
+    Transaction([this] {
+      Execute(TKELOLocalCDDBQueryBuilder::CreateDisksIndex());
+      Execute(TKELOLocalCDDBQueryBuilder::CreateTracksIndex());
+      Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsIndex());
+    });
+  } catch (const EKELOError&) {
+  }
 }
 
-bool TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber,
-                                  TKELOCompactDiskTrackSummary& Info) {
-  Info = TKELOCompactDiskTrackSummary();
+std::optional<TKELOCompactDiskTrackSummary> TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID,
+                                                                         int32_t ATrackNumber) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  std::unique_ptr<TKELOSQLiteTable> Table;
-  if (!Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(ID, ATrackNumber), Table)) return false;
-  // Read into a record of its own, so a failing read leaves Info empty.
+  const std::unique_ptr<TKELOSQLiteTable> Table = Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(ID, ATrackNumber));
+  if (!Table) return std::nullopt;
   TKELOCompactDiskTrackSummary Found;
   Found.Date = Table->FieldAsText("sYEAR");
   Found.Album = Table->FieldAsText("sALBUM");
-  Found.Genre = Table->FieldAsText("sGENRE");
+  Found.Genre = Table->FieldAsText("sGenre");
   Found.Title = Table->FieldAsText("sTITLE");
   Found.Artist = Table->FieldAsText("sARTIST");
   Found.AlbumArtist = Table->FieldAsText("sALBUMARTIST");
   if (Found.Artist.empty()) Found.Artist = Found.AlbumArtist;
-  Info = std::move(Found);
-  return true;
+  return Found;
+}
+
+bool TKELOLocalCDDB::HoldsDisk(const TKELOCompactDiskID& ID) {
+  const std::lock_guard<std::mutex> Lock(FLock);
+  return ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(ID)) > 0;
 }
 
 bool TKELOLocalCDDB::IsUnknownDisk(const TKELOCompactDiskID& ID) {
@@ -124,15 +151,21 @@ void TKELOLocalCDDB::Add(const TKELOCompactDisk& Disk) {
     InsertUnknownDisk(Disk.ID());
     return;
   }
-  // The disc row is committed on its own; the tracks go to the first row stored under this
-  // identifier (the lowest ID), which is the new one unless the disc was stored before.
-  Execute(TKELOLocalCDDBQueryBuilder::InsertDisk(Disk.ID(), Disk.Artist(), Disk.Album(), Disk.Year(), Disk.Genre()));
-  const int32_t DiskID =
-      static_cast<int32_t>(static_cast<uint32_t>(ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(Disk.ID()))));
-  Transaction([this, &Disk, DiskID] {
+  // The disc row and its tracks in one transaction, so a store that fails leaves no disc row
+  // without tracks. The tracks go to the first row stored under this identifier (the lowest ID),
+  // which is the new one unless the disc was stored before.
+  Transaction([this, &Disk] {
+    Execute(TKELOLocalCDDBQueryBuilder::InsertDisk(Disk.ID(), Disk.Artist(), Disk.Album(), Disk.Year(), Disk.Genre()));
+    const int32_t DiskID = RowIDOf(ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(Disk.ID())));
     const TKELOCompactDiskTracks& Tracks = Disk.Tracks();
     for (int32_t Index = 0; Index < Tracks.Count(); ++Index)
       Execute(TKELOLocalCDDBQueryBuilder::InsertTrack(DiskID, Index, Tracks.Items(Index).Artist(),
                                                       Tracks.Items(Index).Title()));
   });
+}
+
+int32_t TKELOLocalCDDB::RowIDOf(int64_t ARowID) {
+  // A row id past 32 bits would attach the tracks to another disc's row.
+  if (ARowID <= 0 || ARowID > std::numeric_limits<int32_t>::max()) throw EKELOError("Disc row id out of range");
+  return static_cast<int32_t>(ARowID);
 }

@@ -14,6 +14,10 @@ constexpr std::u16string_view ReleaseQuery = u"?fmt=xml&inc=recordings+labels+ar
 // An Audio CD holds at most 99 tracks; a longer list names nothing the player can ask for.
 constexpr int32_t MaxTracks = 99;
 
+// The root elements of the service's answers: a lookup's result, or its own "not found" text.
+constexpr std::string_view AnswerRoot = "metadata";
+constexpr std::string_view ErrorRoot = "error";
+
 bool IsUnreserved(unsigned char Byte) {
   return (Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') || (Byte >= '0' && Byte <= '9') ||
          Byte == '-' || Byte == '.' || Byte == '_' || Byte == '~';
@@ -22,13 +26,10 @@ bool IsUnreserved(unsigned char Byte) {
 // The position of the medium of the disc answer's first release that lists ADiscID; 0 when the
 // answer does not say.
 int32_t MediumPositionOf(const TKELOXMLNode& ARelease, const std::u16string& ADiscID) {
-  TKELOXMLNode Media;
-  if (!ARelease.FindNode({"medium-list"}, Media)) return 0;
   int32_t Position = 0;
-  Media.ForEachChild([&](TKELOXMLNode Medium) {
-    TKELOXMLNode Discs;
-    if (Position > 0 || !Medium.FindNode({"disc-list"}, Discs)) return;
-    Discs.ForEachChild([&](TKELOXMLNode Disc) {
+  ARelease.FindNode({"medium-list"}).ForEachChild([&](const TKELOXMLNode& Medium) {
+    if (Position > 0) return;
+    Medium.FindNode({"disc-list"}).ForEachChild([&](const TKELOXMLNode& Disc) {
       if (Position == 0 && Disc.Attribute("id") == ADiscID)
         Position = std::max(0, StrToIntDef(Medium.ChildText("position"), 0));
     });
@@ -36,17 +37,16 @@ int32_t MediumPositionOf(const TKELOXMLNode& ARelease, const std::u16string& ADi
   return Position;
 }
 
-// The track list of the medium at APosition, or of the first medium when APosition is 0.
-bool FindTrackList(const TKELOXMLNode& ARelease, int32_t APosition, TKELOXMLNode& ATrackList) {
-  if (APosition <= 0) return ARelease.FindNode({"medium-list", "medium", "track-list"}, ATrackList);
-  TKELOXMLNode Media;
-  if (!ARelease.FindNode({"medium-list"}, Media)) return false;
-  bool Found = false;
-  Media.ForEachChild([&](TKELOXMLNode Medium) {
-    if (!Found && StrToIntDef(Medium.ChildText("position"), 0) == APosition)
-      Found = Medium.FindNode({"track-list"}, ATrackList);
+// The track list of the medium at APosition, or of the first medium when APosition is 0; an
+// empty node when there is none.
+TKELOXMLNode FindTrackList(const TKELOXMLNode& ARelease, int32_t APosition) {
+  if (APosition <= 0) return ARelease.FindNode({"medium-list", "medium", "track-list"});
+  TKELOXMLNode TrackList;
+  ARelease.FindNode({"medium-list"}).ForEachChild([&](const TKELOXMLNode& Medium) {
+    if (TrackList.Empty() && StrToIntDef(Medium.ChildText("position"), 0) == APosition)
+      TrackList = Medium.FindNode({"track-list"});
   });
-  return Found;
+  return TrackList;
 }
 
 }  // namespace
@@ -79,9 +79,9 @@ std::u16string TKELOMusicBrainzDB::PercentEncode(std::u16string_view AText) {
   return Result;
 }
 
-bool TKELOMusicBrainzDB::Request(const std::u16string& AURL, std::unique_ptr<TKELOXMLDocument>& ADocument) {
+std::unique_ptr<TKELOXMLDocument> TKELOMusicBrainzDB::Request(const std::u16string& AURL) {
   const TKELOPtr<IKELOServiceHTTPClient> Client = FindHostService<IKELOServiceHTTPClient>();
-  if (!Client) return false;
+  if (!Client) return nullptr;
   const TKELOPtr<IKELOMemoryStream> Stream = CreateHostObject<IKELOMemoryStream>();
   const TKELOPtr<TKELOMusicBrainzAnswerHandler> Handler = Make<TKELOMusicBrainzAnswerHandler>();
   const TKELOPtr<IKELOString> URL = NewHostString(AURL);
@@ -89,7 +89,7 @@ bool TKELOMusicBrainzDB::Request(const std::u16string& AURL, std::unique_ptr<TKE
   void* TaskID = nullptr;
   const HRESULT Result = Client->Download(URL.Get(), KELO_HTTP_FLAG_SYNCHRONOUS, Stream.Get(),
                                           static_cast<IKELOHTTPClientEvents*>(Handler.Get()), nullptr, &TaskID);
-  if (::Failed(Result) || Handler->Failed()) return false;
+  if (::Failed(Result) || Handler->Failed()) return nullptr;
 
   // The low 32 bits of the size, as the answer is held in memory; a size below 0 means nothing.
   const int64_t Size = Stream->GetSize();
@@ -97,43 +97,57 @@ bool TKELOMusicBrainzDB::Request(const std::u16string& AURL, std::unique_ptr<TKE
   std::string Answer;
   if (Size > 0 && Data) Answer.assign(Data, static_cast<uint32_t>(Size));
 
-  ADocument = std::make_unique<TKELOXMLDocument>();
-  ADocument->LoadFromBytes(Answer);
-  return true;
+  // An empty body, a proxy's or portal's HTML page, or an answer cut short is no answer of the
+  // service: it fails as a failed transfer does, so that it marks nothing as not found.
+  auto Document = std::make_unique<TKELOXMLDocument>();
+  if (!Document->LoadFromBytes(Answer)) return nullptr;
+  const std::string Root = Document->RootName();
+  if (Root != AnswerRoot && Root != ErrorRoot) return nullptr;
+  return Document;
 }
 
 bool TKELOMusicBrainzDB::FetchDiskInfo(TKELOCompactDisk& ADisk) {
-  std::unique_ptr<TKELOXMLDocument> Document;
   const std::u16string DiscID = ADisk.ID().MusicBrainz;
-  const bool Result =
-      Request(std::u16string(BaseAddress) + std::u16string(DiscPath) + PercentEncode(DiscID), Document);
-  TKELOXMLNode Release;
+  const auto Document = Request(std::u16string(BaseAddress) + std::u16string(DiscPath) + PercentEncode(DiscID));
+  if (!Document) return false;
+  const TKELOXMLNode Release = Document->FindNode({"metadata", "disc", "release-list", "release"});
+  if (Release.Empty()) return true;
   // A release that is listed but cannot be fetched makes the lookup fail, not an answer without
   // tracks: a passing network fault must not mark the disc as not found for good.
-  if (Result && Document->FindNode({"metadata", "disc", "release-list", "release"}, Release))
-    return FetchReleaseInfo(Release.Attribute("id"), ADisk, MediumPositionOf(Release, DiscID));
-  return Result;
+  return FetchReleaseInfo(Release.Attribute("id"), ADisk, MediumPositionOf(Release, DiscID));
+}
+
+bool TKELOMusicBrainzDB::IsReleaseID(std::u16string_view AText) {
+  constexpr size_t Length = 36;
+  if (AText.size() != Length) return false;
+  for (size_t Index = 0; Index < Length; ++Index) {
+    const char16_t Character = AText[Index];
+    const bool Hyphen = Index == 8 || Index == 13 || Index == 18 || Index == 23;
+    const bool Hex = (Character >= u'0' && Character <= u'9') || (Character >= u'a' && Character <= u'f') ||
+                     (Character >= u'A' && Character <= u'F');
+    if (Hyphen ? Character != u'-' : !Hex) return false;
+  }
+  return true;
 }
 
 bool TKELOMusicBrainzDB::FetchReleaseInfo(const std::u16string& AReleaseID, TKELOCompactDisk& ADisk,
                                           int32_t AMediumPosition) {
-  std::unique_ptr<TKELOXMLDocument> Document;
-  const bool Result = Request(std::u16string(BaseAddress) + std::u16string(ReleasePath) +
-                                  PercentEncode(AReleaseID) + std::u16string(ReleaseQuery),
-                              Document);
-  TKELOXMLNode Release;
-  if (!Result || !Document->FindNode({"metadata", "release"}, Release)) return Result;
+  // Only the identifiers the service issues are asked for: a client normalises "." and ".."
+  // in a path away, and the request would reach another resource.
+  if (!IsReleaseID(AReleaseID)) return false;
+  const auto Document = Request(std::u16string(BaseAddress) + std::u16string(ReleasePath) +
+                                PercentEncode(AReleaseID) + std::u16string(ReleaseQuery));
+  if (!Document) return false;
+  const TKELOXMLNode Release = Document->FindNode({"metadata", "release"});
+  if (Release.Empty()) return true;
 
-  ADisk.SetArtist(Release.FindOrCreateNode({"artist-credit", "name-credit", "artist", "name"}).Text());
+  ADisk.SetArtist(Release.TextAt({"artist-credit", "name-credit", "artist", "name"}));
   ADisk.SetAlbum(Release.ChildText("title"));
   ADisk.SetYear(Release.ChildText("date"));
 
-  TKELOXMLNode TrackList;
-  if (FindTrackList(Release, AMediumPosition, TrackList)) {
-    TKELOCompactDiskTracks& Tracks = ADisk.Tracks();
-    TrackList.ForEachChild([&ADisk, &Tracks](TKELOXMLNode Track) {
-      if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist(), Track.FindOrCreateNode({"recording", "title"}).Text());
-    });
-  }
-  return Result;
+  TKELOCompactDiskTracks& Tracks = ADisk.Tracks();
+  FindTrackList(Release, AMediumPosition).ForEachChild([&ADisk, &Tracks](const TKELOXMLNode& Track) {
+    if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist(), Track.TextAt({"recording", "title"}));
+  });
+  return true;
 }

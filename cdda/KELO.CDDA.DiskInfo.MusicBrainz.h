@@ -38,18 +38,27 @@ class TKELOMusicBrainzDB {
   static constexpr std::u16string_view BaseAddress = u"https://musicbrainz.org";
 
   // Reads ADisk's MusicBrainz identifier and fills its artist, album, date and tracks. True
-  // when the disc request succeeded, whether or not a release was found.
+  // when the service answered: a disc answer without release, or the service's "not found",
+  // is an answer (ADisk keeps no track). False when a transfer failed or an answer was no
+  // answer of the service (not a well-formed document rooted in "metadata" or "error"), and
+  // when a listed release cannot be fetched.
   bool FetchDiskInfo(TKELOCompactDisk& ADisk);
   // Fills ADisk from the release: its tracks come from the medium at AMediumPosition (the one
   // holding the disc), or from the first medium when AMediumPosition is 0 (not known). True when
-  // the release request succeeded.
+  // the release request succeeded; false without a request for an identifier that IsReleaseID
+  // refuses.
   bool FetchReleaseInfo(const std::u16string& AReleaseID, TKELOCompactDisk& ADisk, int32_t AMediumPosition = 0);
+
+  // Whether AText has the form of the service's release identifiers: 36 characters, hex digits
+  // in groups of 8, 4, 4, 4 and 12 joined by "-".
+  static bool IsReleaseID(std::u16string_view AText);
 
   // Every byte of the UTF-8 form outside A-Z, a-z, 0-9 and "-._~" as "%XX"; a valid disc or
   // release identifier is unchanged.
   static std::u16string PercentEncode(std::u16string_view AText);
 
  private:
-  // One synchronous transfer. True when it succeeded; ADocument is set only then.
-  bool Request(const std::u16string& AURL, std::unique_ptr<TKELOXMLDocument>& ADocument);
+  // One synchronous transfer: the answer's document, or none when the transfer failed or
+  // brought no answer of the service.
+  std::unique_ptr<TKELOXMLDocument> Request(const std::u16string& AURL);
 };

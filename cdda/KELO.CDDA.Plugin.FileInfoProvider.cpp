@@ -2,6 +2,7 @@
 
 #include "bass/KELO.CDDA.BassCD.h"
 #include "cdda/KELO.CDDA.Helpers.h"
+#include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.Text.h"
 #include "sdk/apiWrappers.Boundary.h"
 #include "sdk/apiWrappers.Core.h"
@@ -21,11 +22,22 @@ void WriteText(IKELOFileInfo* Info, int32_t PropertyID, std::u16string_view Text
 
 std::u16string UnknownTitle(int32_t ATrackNumber) { return u"AudioTrack " + IntToText(ATrackNumber + 1); }
 
+// The cache in the profile folder, or none when there is no folder or the file cannot serve as
+// the cache (damaged, of another shape, not creatable): the plugin then names tracks without
+// it, and a file that is there is left as it is for its user to repair.
+std::unique_ptr<TKELOLocalCDDB> OpenLocalDB(std::u16string_view AFileName) {
+  try {
+    return TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(GetProfileFolder() + std::u16string(AFileName));
+  } catch (const EKELOError&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 TKELOCDDAFileInfoProvider::TKELOCDDAFileInfoProvider() {
   FCDTextProvider = std::make_unique<TKELOCDTextProvider>();
-  FLocalDB = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(GetProfileFolder() + std::u16string(DatabaseFileName));
+  FLocalDB = OpenLocalDB(DatabaseFileName);
   FMusicBrainz = std::make_unique<TKELOMusicBrainzDB>();
 }
 
@@ -55,45 +67,63 @@ HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFile
   Info->SetValueAsInt64(KELOFileInfoProperty::FileSize, Length);
   Info->SetValueAsFloat(KELOFileInfoProperty::Duration, Length / BytesPerSecond);
 
-  TKELOCompactDiskTrackSummary Summary;
-  if (QueryTrackInfo(DiskNumber, TrackNumber, Summary)) {
-    if (Summary.Title.empty()) Summary.Title = UnknownTitle(TrackNumber);
-    WriteText(Info, KELOFileInfoProperty::Album, Summary.Album);
-    WriteText(Info, KELOFileInfoProperty::AlbumArtist, Summary.AlbumArtist);
-    WriteText(Info, KELOFileInfoProperty::Artist, Summary.Artist);
-    WriteText(Info, KELOFileInfoProperty::Date, Summary.Date);
-    WriteText(Info, KELOFileInfoProperty::Genre, Summary.Genre);
-    WriteText(Info, KELOFileInfoProperty::Title, Summary.Title);
+  if (std::optional<TKELOCompactDiskTrackSummary> Summary = QueryTrackInfo(DiskNumber, TrackNumber)) {
+    if (Summary->Title.empty()) Summary->Title = UnknownTitle(TrackNumber);
+    WriteText(Info, KELOFileInfoProperty::Album, Summary->Album);
+    WriteText(Info, KELOFileInfoProperty::AlbumArtist, Summary->AlbumArtist);
+    WriteText(Info, KELOFileInfoProperty::Artist, Summary->Artist);
+    WriteText(Info, KELOFileInfoProperty::Date, Summary->Date);
+    WriteText(Info, KELOFileInfoProperty::Genre, Summary->Genre);
+    WriteText(Info, KELOFileInfoProperty::Title, Summary->Title);
   } else {
     WriteText(Info, KELOFileInfoProperty::Title, UnknownTitle(TrackNumber));
   }
   return S_OK;
 }
 
-bool TKELOCDDAFileInfoProvider::QueryTrackInfo(int32_t ADiskNumber, int32_t ATrackNumber,
-                                               TKELOCompactDiskTrackSummary& Info) {
-  Info = TKELOCompactDiskTrackSummary();
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::QueryTrackInfo(int32_t ADiskNumber,
+                                                                                      int32_t ATrackNumber) {
   const TKELOCompactDiskID ID = TKELOCDDAHelper::GetID(ADiskNumber);
-  if (FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber, Info)) return true;
+  TKELOCompactDiskTrackSummary FromCDText;
+  if (FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber, FromCDText)) return FromCDText;
   // The cache keys every entry by the CDDB identifier: without one, a stored or marked entry
   // would answer for every disc that lacks one too.
-  if (ID.CDDB.empty()) return false;
-  if (FLocalDB->GetTrackInfo(ID, ATrackNumber, Info)) return true;
-  // An online answer reaches the player only through the local cache.
-  return DownloadDiskInfo(ID) && FLocalDB->GetTrackInfo(ID, ATrackNumber, Info);
+  if (ID.CDDB.empty()) return std::nullopt;
+  if (FLocalDB)
+    if (auto Stored = FLocalDB->GetTrackInfo(ID, ATrackNumber)) return Stored;
+  if (auto Kept = FFetchedDisks.GetTrackInfo(ID, ATrackNumber)) return Kept;
+  // A disc answered before is not asked for again: asking would bring the same answer. It is
+  // read once more, since another request may have stored it whole since the reads above.
+  if (FLocalDB && FLocalDB->HoldsDisk(ID)) return FLocalDB->GetTrackInfo(ID, ATrackNumber);
+  if (FFetchedDisks.Holds(ID)) return FFetchedDisks.GetTrackInfo(ID, ATrackNumber);
+  return DownloadDiskInfo(ID, ATrackNumber);
 }
 
-bool TKELOCDDAFileInfoProvider::DownloadDiskInfo(const TKELOCompactDiskID& ID) {
-  if (FLocalDB->IsUnknownDisk(ID)) return false;
-  if (FNoInternetConnection.load(std::memory_order_relaxed)) return false;
-  if (ID.MusicBrainz.empty()) return false;
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::DownloadDiskInfo(const TKELOCompactDiskID& ID,
+                                                                                        int32_t ATrackNumber) {
+  if (FLocalDB && FLocalDB->IsUnknownDisk(ID)) return std::nullopt;
+  if (FNoInternetConnection.load(std::memory_order_relaxed)) return std::nullopt;
+  if (ID.MusicBrainz.empty()) return std::nullopt;
 
-  TKELOCompactDisk Disk;
-  Disk.SetID(ID);
-  if (!FMusicBrainz->FetchDiskInfo(Disk)) {
+  auto Disk = std::make_unique<TKELOCompactDisk>();
+  Disk->SetID(ID);
+  if (!FMusicBrainz->FetchDiskInfo(*Disk)) {
     FNoInternetConnection.store(true, std::memory_order_relaxed);
-    return false;
+    return std::nullopt;
   }
-  FLocalDB->Add(Disk);
-  return Disk.Tracks().Count() > 0;
+  // An online answer reaches the player through the local cache; what the cache cannot store
+  // is kept here instead, so the names are not lost.
+  if (Store(*Disk)) return Disk->Tracks().Count() > 0 ? FLocalDB->GetTrackInfo(ID, ATrackNumber) : std::nullopt;
+  FFetchedDisks.Keep(std::move(Disk));
+  return FFetchedDisks.GetTrackInfo(ID, ATrackNumber);
+}
+
+bool TKELOCDDAFileInfoProvider::Store(const TKELOCompactDisk& ADisk) {
+  if (!FLocalDB) return false;
+  try {
+    FLocalDB->Add(ADisk);
+    return true;
+  } catch (const EKELOError&) {
+    return false;  // read-only, full or locked: nothing of the disc was stored
+  }
 }

@@ -1,6 +1,7 @@
 // The local disc cache: whatever texts a disc carries are stored by Add and must come back
 // equal through GetTrackInfo.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +32,6 @@ void Empty(TKELOLocalCDDB& Database) {
   Database.Execute(TKELOLocalCDDBQueryBuilder::DeleteUnknowns());
 }
 
-bool IsEmpty(const TKELOCompactDiskTrackSummary& Info) {
-  return Info.Album.empty() && Info.AlbumArtist.empty() && Info.Artist.empty() && Info.Date.empty() &&
-         Info.Genre.empty() && Info.Title.empty();
-}
-
 std::unique_ptr<TKELOCompactDisk> DiscOf(std::string_view Bytes) {
   std::vector<std::u16string> Texts;
   for (const std::string_view Part : FuzzSplit(Bytes, Separator)) Texts.push_back(UTF8ToText(Part));
@@ -55,9 +51,10 @@ std::unique_ptr<TKELOCompactDisk> DiscOf(std::string_view Bytes) {
 void CheckReadBack(TKELOLocalCDDB& Database, const TKELOCompactDisk& Disc) {
   const int32_t Count = Disc.Tracks().Count();
   FuzzCheck(Database.IsUnknownDisk(Disc.ID()) == (Count == 0), "a disc without tracks, and only such, is unknown");
-  TKELOCompactDiskTrackSummary Info;
   for (int32_t Index = 0; Index < Count; ++Index) {
-    FuzzCheck(Database.GetTrackInfo(Disc.ID(), Index, Info), "every stored track is found");
+    const std::optional<TKELOCompactDiskTrackSummary> Found = Database.GetTrackInfo(Disc.ID(), Index);
+    FuzzCheck(Found.has_value(), "every stored track is found");
+    const TKELOCompactDiskTrackSummary& Info = *Found;
     const TKELOCompactDiskTrack& Track = Disc.Tracks().Items(Index);
     FuzzCheck(Info.Album == Disc.Album(), "the album reads back equal");
     FuzzCheck(Info.AlbumArtist == Disc.Artist(), "the disc artist reads back equal");
@@ -67,8 +64,7 @@ void CheckReadBack(TKELOLocalCDDB& Database, const TKELOCompactDisk& Disc) {
     FuzzCheck(Info.Artist == (Track.Artist().empty() ? Disc.Artist() : Track.Artist()),
               "the track artist reads back equal, an empty one as the disc's");
   }
-  Info.Title = u"left over";
-  FuzzCheck(!Database.GetTrackInfo(Disc.ID(), Count, Info) && IsEmpty(Info), "no track past the stored ones");
+  FuzzCheck(!Database.GetTrackInfo(Disc.ID(), Count), "no track past the stored ones");
 }
 
 }  // namespace

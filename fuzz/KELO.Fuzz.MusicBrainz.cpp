@@ -1,6 +1,8 @@
 // The MusicBrainz lookup over two answers from one input: up to the first NUL the disc answer,
-// after it the release answer.
+// after it the release answer. An answer that is not one well-formed document of the service
+// must fail the lookup.
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +62,30 @@ TFuzzTransport& Transport() {
   return *Installed;
 }
 
+// Whether the bytes are an answer of the service: one well-formed document rooted in
+// "metadata" (a result) or "error" (its own "not found").
+bool IsServiceAnswer(std::string_view ABytes) {
+  TKELOXMLDocument Document;
+  if (!Document.LoadFromBytes(ABytes)) return false;
+  const std::string Root = Document.RootName();
+  return Root == "metadata" || Root == "error";
+}
+
+// The release identifier of a release request: 36 characters, hex digits in groups of 8-4-4-4-12.
+bool AsksForAServiceReleaseID(const std::u16string& AURL) {
+  const std::u16string Prefix = Address(u"/ws/2/release/");
+  const size_t Query = AURL.find(u'?');
+  if (!AURL.starts_with(Prefix) || Query == std::u16string::npos) return false;
+  const std::u16string ID = AURL.substr(Prefix.size(), Query - Prefix.size());
+  if (ID.size() != 36) return false;
+  for (size_t Index = 0; Index < ID.size(); ++Index) {
+    const bool Hyphen = Index == 8 || Index == 13 || Index == 18 || Index == 23;
+    if (Hyphen != (ID[Index] == u'-')) return false;
+    if (!Hyphen && !std::isxdigit(static_cast<unsigned char>(ID[Index] < 128 ? ID[Index] : 0))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void FuzzMusicBrainz(const uint8_t* Data, size_t Size) {
@@ -75,19 +101,27 @@ void FuzzMusicBrainz(const uint8_t* Data, size_t Size) {
   TKELOCompactDisk Disc;
   Disc.SetID({u"cddb", std::u16string(DiscID)});
   const bool Found = TKELOMusicBrainzDB().FetchDiskInfo(Disc);
-  FuzzCheck(Found, "a completed disc request answers true");
   FuzzCheck(TPlayerLiveObjects::Count() == LiveBefore, "no host object stays alive");
 
   const std::vector<std::u16string> URLs = Client.URLs();
   FuzzCheck(!URLs.empty() && URLs.size() <= 2, "one disc request, at most one release request");
   FuzzCheck(URLs[0] == Address(u"/ws/2/discid/") + std::u16string(DiscID), "the disc request comes first");
+  if (!IsServiceAnswer(DiscAnswer)) {
+    FuzzCheck(!Found, "a disc answer that is no answer of the service fails the lookup");
+    FuzzCheck(URLs.size() == 1, "no release is asked for after a disc answer that is no answer");
+  }
+  if (URLs.size() == 2) {
+    FuzzCheck(AsksForAServiceReleaseID(URLs[1]), "only a release id of the service's form is asked for");
+    FuzzCheck(Found == IsServiceAnswer(ReleaseAnswer), "the release answer decides the lookup's result");
+  }
+  if (!Found) FuzzCheck(Disc.Tracks().Count() == 0, "a failed lookup names no track");
 
   const int32_t Count = Disc.Tracks().Count();
   FuzzCheck(Count <= 99, "no more than 99 tracks");
   if (URLs.size() < 2) {
     FuzzCheck(Count == 0 && Disc.Artist().empty() && Disc.Album().empty() && Disc.Year().empty(),
               "without a release request the disc stays unnamed");
-  } else {
+  } else if (Found) {
     FuzzCheck(static_cast<size_t>(Count) <= static_cast<size_t>(std::count(ReleaseAnswer.begin(), ReleaseAnswer.end(), '<')),
               "every track is an element of the release answer");
   }

@@ -149,13 +149,11 @@ int64_t TKELOSQLiteDatabase::ExecuteInt64(std::u16string_view ASQL) {
   return sqlite3_column_int64(Statement.Handle(), 0);
 }
 
-bool TKELOSQLiteDatabase::Query(std::u16string_view ASQL, std::unique_ptr<TKELOSQLiteTable>& ATable) {
-  ATable.reset();
+std::unique_ptr<TKELOSQLiteTable> TKELOSQLiteDatabase::Query(std::u16string_view ASQL) {
   const std::string SQL = TextToUTF8(ASQL);
   TKELOSQLiteStatement Statement = Prepare(SQL, nullptr);
-  if (!Statement || !Step(Statement)) return false;
-  ATable = std::make_unique<TKELOSQLiteTable>(FDatabase.get(), std::move(Statement));
-  return true;
+  if (!Statement || !Step(Statement)) return nullptr;
+  return std::make_unique<TKELOSQLiteTable>(FDatabase.get(), std::move(Statement));
 }
 
 void TKELOSQLiteDatabase::Transaction(const std::function<void()>& ABlock) {

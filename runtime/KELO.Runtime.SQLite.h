@@ -83,8 +83,8 @@ class TKELOSQLiteDatabase {
   // The first column of the first row as an integer; 0 when there is no row or it is NULL.
   int64_t ExecuteInt64(std::u16string_view ASQL);
 
-  // Runs a query. True with Table on the first row; false, Table empty, when there is no row.
-  bool Query(std::u16string_view ASQL, std::unique_ptr<TKELOSQLiteTable>& ATable);
+  // Runs a query: its result table on the first row; empty when there is no row.
+  std::unique_ptr<TKELOSQLiteTable> Query(std::u16string_view ASQL);
 
   // Runs ABlock inside one transaction: committed when it returns, rolled back when it (or the
   // commit) raises, and the error passes on.

@@ -1,5 +1,7 @@
 #include "runtime/KELO.Runtime.XML.h"
 
+#include <cstdint>
+
 #include <pugixml.hpp>
 
 #include "runtime/KELO.Runtime.Text.h"
@@ -24,14 +26,14 @@ pugi::xml_node FirstChildElement(pugi::xml_node AParent, std::string_view AName)
   return {};
 }
 
-bool FindFrom(pugi::xml_node AStart, TKELOXMLPath APath, pugi::xml_node& AFound) {
+// The node at the end of APath; an empty node when the path is not there.
+pugi::xml_node FindFrom(pugi::xml_node AStart, TKELOXMLPath APath) {
   pugi::xml_node Node = AStart;
   for (const std::string_view Name : APath) {
+    if (!Node) break;
     Node = FirstChildElement(Node, Name);
-    if (!Node) return false;
   }
-  AFound = Node;
-  return static_cast<bool>(Node);
+  return Node;
 }
 
 pugi::xml_node FindOrCreateFrom(pugi::xml_node AStart, TKELOXMLPath APath) {
@@ -45,15 +47,23 @@ pugi::xml_node FindOrCreateFrom(pugi::xml_node AStart, TKELOXMLPath APath) {
   return Node;
 }
 
+// Exactly one element at the top level, and no text beside it (blanks are dropped on parsing).
+bool HasSingleRoot(const pugi::xml_document& ADocument) {
+  int32_t Elements = 0;
+  for (pugi::xml_node Child = ADocument.first_child(); Child; Child = Child.next_sibling()) {
+    if (Child.type() == pugi::node_element) ++Elements;
+    if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) return false;
+  }
+  return Elements == 1;
+}
+
 }  // namespace
 
 // ---- TKELOXMLNode -----------------------------------------------------------------------------
 
-bool TKELOXMLNode::FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const {
-  pugi::xml_node Found;
-  if (!FNode || !FindFrom(pugi::xml_node(FNode), APath, Found)) return false;
-  ANode = TKELOXMLNode(Found.internal_object());
-  return true;
+TKELOXMLNode TKELOXMLNode::FindNode(TKELOXMLPath APath) const {
+  if (!FNode) return {};
+  return TKELOXMLNode(FindFrom(pugi::xml_node(FNode), APath).internal_object());
 }
 
 TKELOXMLNode TKELOXMLNode::FindOrCreateNode(TKELOXMLPath APath) {
@@ -67,6 +77,10 @@ std::u16string TKELOXMLNode::Text() const {
   for (pugi::xml_node Child = pugi::xml_node(FNode).first_child(); Child; Child = Child.next_sibling())
     if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) Text += Child.value();
   return UTF8ToText(Text);
+}
+
+std::u16string TKELOXMLNode::TextAt(TKELOXMLPath APath) const {
+  return FindNode(APath).Text();
 }
 
 std::u16string TKELOXMLNode::ChildText(std::string_view AName) const {
@@ -96,19 +110,25 @@ TKELOXMLDocument::TKELOXMLDocument(TKELOXMLDocument&&) noexcept = default;
 TKELOXMLDocument& TKELOXMLDocument::operator=(TKELOXMLDocument&&) noexcept = default;
 TKELOXMLDocument::~TKELOXMLDocument() = default;
 
-void TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
+bool TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
   if (!FDocument) FDocument = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result Result =
-      FDocument->load_buffer(AData.data(), AData.size(), pugi::parse_default, pugi::encoding_auto);
+  // As a fragment, so that text beside the root element is kept and seen below.
+  const pugi::xml_parse_result Result = FDocument->load_buffer(
+      AData.data(), AData.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
   // pugixml keeps what it parsed before an error; a broken answer must yield nothing at all.
-  if (!Result) FDocument->reset();
+  const bool WellFormed = Result && HasSingleRoot(*FDocument);
+  if (!WellFormed) FDocument->reset();
+  return WellFormed;
 }
 
-bool TKELOXMLDocument::FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const {
-  pugi::xml_node Found;
-  if (!FDocument || !FindFrom(*FDocument, APath, Found)) return false;
-  ANode = TKELOXMLNode(Found.internal_object());
-  return true;
+std::string TKELOXMLDocument::RootName() const {
+  if (!FDocument) return {};
+  return std::string(LocalName(FDocument->document_element().name()));
+}
+
+TKELOXMLNode TKELOXMLDocument::FindNode(TKELOXMLPath APath) const {
+  if (!FDocument) return {};
+  return TKELOXMLNode(FindFrom(*FDocument, APath).internal_object());
 }
 
 TKELOXMLNode TKELOXMLDocument::FindOrCreateNode(TKELOXMLPath APath) {

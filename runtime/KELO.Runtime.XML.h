@@ -27,13 +27,17 @@ class TKELOXMLNode {
   bool Empty() const noexcept { return FNode == nullptr; }
 
   // Follows APath downwards from this node, taking at each level the first child element of
-  // that name. True with ANode set when the whole path exists; nothing is changed.
-  bool FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const;
+  // that name: the node at its end, or an empty node when the path is not there. Nothing is
+  // changed.
+  TKELOXMLNode FindNode(TKELOXMLPath APath) const;
   // The same, appending the elements that are missing, so a node (possibly empty) results.
   TKELOXMLNode FindOrCreateNode(TKELOXMLPath APath);
 
   // The node's own text: its direct text and CDATA children, in order.
   std::u16string Text() const;
+  // The text of the node at APath below this one; empty when the path is not there. Nothing is
+  // changed.
+  std::u16string TextAt(TKELOXMLPath APath) const;
   // The text of the first child element of that name; empty when there is none.
   std::u16string ChildText(std::string_view AName) const;
   // The value of the attribute of that (local) name; empty when there is none.
@@ -55,12 +59,16 @@ class TKELOXMLDocument {
   ~TKELOXMLDocument();
 
   // Replaces the content with the document in AData. The encoding is found as XML prescribes
-  // (byte-order mark or declaration, else UTF-8). Data that is not well-formed leaves the
-  // document empty, so that nothing is found in it; it never raises for bad data.
-  void LoadFromBytes(std::string_view AData);
+  // (byte-order mark or declaration, else UTF-8). True when AData is one well-formed document
+  // with a single root element; otherwise false and the document is left empty, so that nothing
+  // is found in it. It never raises for bad data.
+  bool LoadFromBytes(std::string_view AData);
+
+  // The local name of the root element; empty for an empty document.
+  std::string RootName() const;
 
   // Paths start at the document's root element: the first name is the root's.
-  bool FindNode(TKELOXMLPath APath, TKELOXMLNode& ANode) const;
+  TKELOXMLNode FindNode(TKELOXMLPath APath) const;
   TKELOXMLNode FindOrCreateNode(TKELOXMLPath APath);
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/http/KELO.Player.CurlTransfer.h"
 
+#include <cctype>
 #include <memory>
 #include <string_view>
 
@@ -45,14 +46,32 @@ size_t OnBody(char* Data, size_t, size_t Count, void* UserData) {
   return Count;
 }
 
-// Keeps the status line of the latest answer: after redirects, proxies' CONNECT answers and
-// interim 1xx answers, the last one is the answer the body belongs to.
+bool StartsWithNoCase(std::string_view Text, std::string_view Prefix) {
+  if (Text.size() < Prefix.size()) return false;
+  for (size_t Index = 0; Index < Prefix.size(); ++Index)
+    if (std::tolower(static_cast<unsigned char>(Text[Index])) != std::tolower(static_cast<unsigned char>(Prefix[Index])))
+      return false;
+  return true;
+}
+
+std::string_view Trimmed(std::string_view Text) {
+  while (!Text.empty() && (Text.front() == ' ' || Text.front() == '\t')) Text.remove_prefix(1);
+  while (!Text.empty() && (Text.back() == '\r' || Text.back() == '\n' || Text.back() == ' ' || Text.back() == '\t'))
+    Text.remove_suffix(1);
+  return Text;
+}
+
+// Keeps the status line and Retry-After of the latest answer: after redirects, proxies' CONNECT
+// answers and interim 1xx answers, the last one is the answer the body belongs to.
 size_t OnHeader(char* Data, size_t, size_t Count, void* UserData) {
   auto& Receiver = *static_cast<TReceiver*>(UserData);
-  std::string_view Line(Data, Count);
+  const std::string_view Line(Data, Count);
+  constexpr std::string_view RetryAfter = "Retry-After:";
   if (Line.rfind("HTTP/", 0) == 0) {
-    while (!Line.empty() && (Line.back() == '\r' || Line.back() == '\n')) Line.remove_suffix(1);
-    Receiver.Result.StatusLine = std::string(Line.substr(0, MaxStatusLine));
+    Receiver.Result.StatusLine = std::string(Trimmed(Line).substr(0, MaxStatusLine));
+    Receiver.Result.RetryAfter.clear();
+  } else if (StartsWithNoCase(Line, RetryAfter)) {
+    Receiver.Result.RetryAfter = std::string(Trimmed(Line.substr(RetryAfter.size())).substr(0, MaxStatusLine));
   }
   return Count;
 }

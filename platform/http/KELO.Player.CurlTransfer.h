@@ -25,6 +25,7 @@ struct TPlayerCurlResult {
   std::string StatusLine;  // the final answer's status line, e.g. "HTTP/1.1 503 Service Unavailable"
   std::string ContentType;
   std::string Body;
+  std::string RetryAfter;  // the final answer's Retry-After header, as sent; empty without one
 };
 
 // Runs the transfer on the calling thread. HTTPS peers are verified against the system's

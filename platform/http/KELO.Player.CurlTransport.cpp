@@ -1,5 +1,8 @@
 #include "platform/http/KELO.Player.CurlTransport.h"
 
+#include <algorithm>
+#include <ctime>
+
 #include "platform/http/KELO.Player.CurlTransfer.h"
 #include "platform/http/KELO.Player.URLOrigin.h"
 #include "platform/player/KELO.Player.Text.h"
@@ -8,6 +11,8 @@
 namespace {
 
 constexpr int32_t HTTPNotFound = 404;
+constexpr long HTTPTooManyRequests = 429;
+constexpr long HTTPServiceUnavailable = 503;
 
 bool IsDelivered(long Status) { return (Status >= 200 && Status < 300) || Status == HTTPNotFound; }
 
@@ -37,6 +42,21 @@ TPlayerHTTPAnswer AnswerOf(TPlayerCurlResult& Result, const std::string& URL, si
 }
 
 }  // namespace
+
+std::optional<std::chrono::seconds> TPlayerCurlTransport::RetryDelay(std::string_view AValue) {
+  if (AValue.empty()) return std::nullopt;
+  std::chrono::seconds Delay{0};
+  if (std::all_of(AValue.begin(), AValue.end(), [](char Character) { return Character >= '0' && Character <= '9'; })) {
+    // More digits than any plausible delay: the cap, without overflowing on the way.
+    Delay = AValue.size() > 6 ? MaxRetryAfter : std::chrono::seconds(std::stol(std::string(AValue)));
+  } else {
+    const time_t When = curl_getdate(std::string(AValue).c_str(), nullptr);
+    const time_t Now = std::time(nullptr);
+    if (When < 0 || When <= Now) return std::nullopt;
+    Delay = std::chrono::seconds(std::min<time_t>(When - Now, MaxRetryAfter.count()));
+  }
+  return std::min(Delay, MaxRetryAfter);
+}
 
 std::string TPlayerCurlTransport::UserAgent() {
   return std::string("kelo-host/") + KELO_PROJECT_VERSION + " ( https://example.invalid/kelo-cdda )";
@@ -92,6 +112,8 @@ TPlayerHTTPAnswer TPlayerCurlTransport::Fetch(const std::u16string& URL) noexcep
 
     Limiter->Acquire();
     TPlayerCurlResult Result = PlayerCurlGet(Request);
+    if (Result.Status == HTTPServiceUnavailable || Result.Status == HTTPTooManyRequests)
+      if (const auto Delay = RetryDelay(Result.RetryAfter)) Limiter->Postpone(*Delay);
     return AnswerOf(Result, Request.URL, Request.MaxBodySize);
   } catch (...) {
     // No handle, no memory: the service call itself fails, as it does without a network stack.

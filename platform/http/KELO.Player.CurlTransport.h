@@ -9,12 +9,15 @@
 //   4xx, an answer over the size bound, too many redirects): Error, with the HTTP status or a
 //   libcurl code as the error's code, the status line or libcurl's message, and the URL as
 //   details. The plugin then goes off line and records nothing.
+// A 503 or 429 with Retry-After also holds back the next request of every process that shares
+// the limiter's pacing, by the delay asked for (at most MaxRetryAfter).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +37,8 @@ class TPlayerCurlTransport : public IPlayerHTTPTransport {
   static constexpr size_t DefaultMaxBodySize = 16u << 20;
   static constexpr long MaxRedirects = 5;
   static constexpr std::string_view Accept = "application/xml";
+  // The longest wait a Retry-After header may impose.
+  static constexpr std::chrono::seconds MaxRetryAfter{60};
   // "kelo-host/<project version> ( https://example.invalid/kelo-cdda )".
   static std::string UserAgent();
 
@@ -52,6 +57,10 @@ class TPlayerCurlTransport : public IPlayerHTTPTransport {
   std::string TargetOf(const std::u16string& URL) const;
 
   TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override;
+
+  // The wait a Retry-After value asks for (delay-seconds or an HTTP date), at most
+  // MaxRetryAfter; none for a value that is neither, or a date already past.
+  static std::optional<std::chrono::seconds> RetryDelay(std::string_view AValue);
 
  private:
   mutable std::mutex FLock;

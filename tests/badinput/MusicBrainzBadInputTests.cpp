@@ -1,6 +1,7 @@
 // Bad web answers, served by the stand-in player's canned HTTP client to the MusicBrainz lookup:
 // documents of another kind, a release far longer than a disc, deep nesting, entity
-// declarations, bytes that are not UTF-8, and answers that are no XML at all.
+// declarations, bytes that are not UTF-8, answers that are no XML at all, and release ids of
+// another form than the service's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,12 +22,14 @@ using namespace std::string_literals;
 
 const std::u16string DiscID = u"xp5tz6rE4OHrBafj0bLfDRMGK48-";
 const std::u16string DiscURL = u"https://musicbrainz.org/ws/2/discid/" + DiscID;
+// The release every disc answer lists: an identifier of the form the service issues.
+const std::u16string ReleaseID = u"9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0";
 
 std::u16string ReleaseURL(const std::u16string& ReleaseID) {
   return u"https://musicbrainz.org/ws/2/release/" + ReleaseID + u"?fmt=xml&inc=recordings+labels+artists";
 }
 
-std::string DiscAnswer(const std::string& ReleaseID = "r") {
+std::string DiscAnswer(const std::string& ReleaseID = "9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0") {
   return R"(<?xml version="1.0" encoding="UTF-8"?><metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><disc id="d">)"
          R"(<release-list count="1"><release id=")" +
          ReleaseID + R"("/></release-list></disc></metadata>)";
@@ -40,7 +43,7 @@ std::string Tracks(const std::vector<std::string>& Titles) {
 
 // A release answer: the parts of the release element between the given prologue and the end.
 std::string ReleaseAnswer(const std::string& Inside, const std::string& Prologue = "") {
-  return Prologue + R"(<metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><release id="r">)" + Inside +
+  return Prologue + R"(<metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><release id="9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0">)" + Inside +
          "</release></metadata>";
 }
 
@@ -59,8 +62,8 @@ struct TExpected {
 struct TCase {
   std::string Name;
   std::string Disc;
-  std::optional<std::string> Release;  // answered at ReleaseURL(ReleaseID); none: unknown to the service
-  std::u16string ReleaseID = u"r";
+  std::optional<std::string> Release;  // none: unknown to the service
+  std::u16string ReleaseAt = ReleaseID;  // where Release is answered
   TExpected Expected;
 };
 
@@ -70,7 +73,7 @@ TExpected Nothing(std::vector<std::u16string> URLs, bool Result = true) {
 }
 
 const std::vector<std::u16string> DiscOnly = {DiscURL};
-const std::vector<std::u16string> DiscAndRelease = {DiscURL, ReleaseURL(u"r")};
+const std::vector<std::u16string> DiscAndRelease = {DiscURL, ReleaseURL(ReleaseID)};
 
 TTrackNames Numbered(const std::u16string& Artist, int32_t Count) {
   TTrackNames Names;
@@ -107,71 +110,74 @@ std::vector<TCase> Cases() {
 
   return {
       {"an <error> root as the disc answer asks for no release",
-       R"(<?xml version="1.0" encoding="UTF-8"?><error><text>Not Found</text></error>)", NamingRelease, u"r",
+       R"(<?xml version="1.0" encoding="UTF-8"?><error><text>Not Found</text></error>)", NamingRelease, ReleaseID,
        Nothing(DiscOnly)},
       {"an <error> root as the release answer names nothing", DiscAnswer(),
-       R"(<?xml version="1.0" encoding="UTF-8"?><error><text>Not Found</text></error>)", u"r", Nothing(DiscAndRelease)},
-      {"a <cdstub> root is no disc",
+       R"(<?xml version="1.0" encoding="UTF-8"?><error><text>Not Found</text></error>)", ReleaseID, Nothing(DiscAndRelease)},
+      {"a <cdstub> root is no answer of the service",
        R"(<cdstub id="d"><title>Stub</title><artist>Stub artist</artist><track-list count="1"><track><title>S1</title></track></track-list></cdstub>)",
-       NamingRelease, u"r", Nothing(DiscOnly)},
+       NamingRelease, ReleaseID, Nothing(DiscOnly, false)},
       {"a <cdstub> under <metadata> is no disc",
        R"(<metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><cdstub id="d"><title>Stub</title><track-list count="1"><track><title>S1</title></track></track-list></cdstub></metadata>)",
-       NamingRelease, u"r", Nothing(DiscOnly)},
-      {"a <release-list> root without <disc>", R"(<release-list count="1"><release id="r"/></release-list>)",
-       NamingRelease, u"r", Nothing(DiscOnly)},
+       NamingRelease, ReleaseID, Nothing(DiscOnly)},
+      {"a <release-list> root is no answer of the service", R"(<release-list count="1"><release id="9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0"/></release-list>)",
+       NamingRelease, ReleaseID, Nothing(DiscOnly, false)},
       {"a <release-list> under <metadata> without <disc>",
-       R"(<metadata><release-list count="1"><release id="r"><title>Fuzzy</title></release></release-list></metadata>)",
-       NamingRelease, u"r", Nothing(DiscOnly)},
+       R"(<metadata><release-list count="1"><release id="9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0"><title>Fuzzy</title></release></release-list></metadata>)",
+       NamingRelease, ReleaseID, Nothing(DiscOnly)},
       {"10,000 tracks: the first 99 are the disc's", DiscAnswer(),
        ReleaseAnswer("<title>Long</title><artist-credit><name-credit><artist><name>A</name></artist></name-credit>"
                      "</artist-credit>" + Tracks(TenThousand)),
-       u"r", {DiscAndRelease, u"A", u"Long", u"", Numbered(u"A", 99)}},
+       ReleaseID, {DiscAndRelease, u"A", u"Long", u"", Numbered(u"A", 99)}},
       {"100,000 levels of nesting are read, the tracks after them too", DiscAnswer(),
-       ReleaseAnswer("<title>Deep</title><date>2001</date>" + Nested(100000, true) + Tracks({"One", "Two"})), u"r",
+       ReleaseAnswer("<title>Deep</title><date>2001</date>" + Nested(100000, true) + Tracks({"One", "Two"})), ReleaseID,
        {DiscAndRelease, u"", u"Deep", u"2001", {{u"", u"One"}, {u"", u"Two"}}}},
       {"100,000 levels never closed: not well-formed, nothing is read", DiscAnswer(),
-       R"(<metadata><release id="r"><title>Deep</title>)" + Nested(100000, false), u"r", Nothing(DiscAndRelease)},
+       R"(<metadata><release id="9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0"><title>Deep</title>)" + Nested(100000, false), ReleaseID, Nothing(DiscAndRelease, false)},
       {"100,000 levels inside the disc answer before its release list",
-       R"(<metadata><disc id="d">)" + Nested(100000, true) + R"(<release-list><release id="r"/></release-list></disc></metadata>)",
-       NamingRelease, u"r", {DiscAndRelease, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
+       R"(<metadata><disc id="d">)" + Nested(100000, true) + R"(<release-list><release id="9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0"/></release-list></disc></metadata>)",
+       NamingRelease, ReleaseID, {DiscAndRelease, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
       {"entities declared in a DOCTYPE are not expanded", DiscAnswer(),
-       ReleaseAnswer("<title>&lol9;</title><date>&lol;</date>" + Tracks({"&lol9;", "&amp;&#x41;"}), Laughs), u"r",
+       ReleaseAnswer("<title>&lol9;</title><date>&lol;</date>" + Tracks({"&lol9;", "&amp;&#x41;"}), Laughs), ReleaseID,
        {DiscAndRelease, u"", u"&lol9;", u"&lol;", {{u"", u"&lol9;"}, {u"", u"&A"}}}},
       {"external entities and DTDs are neither fetched nor read", DiscAnswer(),
-       ReleaseAnswer("<title>&ext;</title><date>&web;</date>" + Tracks({"&ext;"}), External), u"r",
+       ReleaseAnswer("<title>&ext;</title><date>&web;</date>" + Tracks({"&ext;"}), External), ReleaseID,
        {DiscAndRelease, u"", u"&ext;", u"&web;", {{u"", u"&ext;"}}}},
       {"invalid UTF-8 in texts becomes U+FFFD", DiscAnswer(),
        ReleaseAnswer("<title>Bad \xFF\xFE end</title><date>20\xC0\xAF" "01</date><artist-credit><name-credit><artist>"
                      "<name>\xED\xA0\x80x</name></artist></name-credit></artist-credit>" + Tracks({"T\xE6\x97", "\xF4\x90\x80\x80"})),
-       u"r",
+       ReleaseID,
        {DiscAndRelease, u"\uFFFD\uFFFD\uFFFDx", u"Bad \uFFFD\uFFFD end", u"20\uFFFD\uFFFD01",
         {{u"\uFFFD\uFFFD\uFFFDx", u"T\uFFFD"}, {u"\uFFFD\uFFFD\uFFFDx", u"\uFFFD\uFFFD\uFFFD\uFFFD"}}}},
-      {"invalid UTF-8 in the release id is sent percent-encoded", DiscAnswer("r\xFF"), NamingRelease, u"r%EF%BF%BD",
-       {{DiscURL, ReleaseURL(u"r%EF%BF%BD")}, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
+      {"invalid UTF-8 in the release id: not asked for", DiscAnswer("9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a\xFF"),
+       NamingRelease, ReleaseID, Nothing(DiscOnly, false)},
       {"a document declared ISO-8859-1 reads its high bytes as Latin-1", DiscAnswer(),
        ReleaseAnswer("<title>Caf\xE9</title>" + Tracks({"\xC6ther"}), R"(<?xml version="1.0" encoding="ISO-8859-1"?>)"),
-       u"r", {DiscAndRelease, u"", u"Café", u"", {{u"", u"Æther"}}}},
+       ReleaseID, {DiscAndRelease, u"", u"Café", u"", {{u"", u"Æther"}}}},
       {"a UTF-16 document with a byte-order mark is read", DiscAnswer(),
-       UTF16LEBytes(u"\uFEFF<metadata><release id=\"r\"><title>Wide \u597D</title></release></metadata>"), u"r",
+       UTF16LEBytes(u"\uFEFF<metadata><release id=\"9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0\"><title>Wide \u597D</title></release></metadata>"), ReleaseID,
        {DiscAndRelease, u"", u"Wide \u597D", u"", {}}},
-      {"an empty disc answer asks for no release", "", NamingRelease, u"r", Nothing(DiscOnly)},
-      {"an empty release answer names nothing", DiscAnswer(), "", u"r", Nothing(DiscAndRelease)},
-      {"a disc answer that is no XML", "Service Temporarily Unavailable\r\n", NamingRelease, u"r", Nothing(DiscOnly)},
-      {"a release answer that is no XML", DiscAnswer(), R"({"id":"r","title":"JSON"})", u"r", Nothing(DiscAndRelease)},
-      {"a NUL inside a title: not well-formed, nothing is read", DiscAnswer(),
-       ReleaseAnswer("<title>A\0B</title>"s + Tracks({"One"})), u"r", Nothing(DiscAndRelease)},
-      // The reader stops at the end of the root element: what follows it is not looked at, so
-      // such an answer still names the disc.
-      {"a NUL and more after the document's end", DiscAnswer(), NamingRelease + "\0<trailing/>"s, u"r",
+      // An answer that is not one well-formed document of the service is no answer: the lookup
+      // fails as a failed transfer does.
+      {"an empty disc answer", "", NamingRelease, ReleaseID, Nothing(DiscOnly, false)},
+      {"an empty release answer", DiscAnswer(), "", ReleaseID, Nothing(DiscAndRelease, false)},
+      {"a disc answer that is no XML", "Service Temporarily Unavailable\r\n", NamingRelease, ReleaseID, Nothing(DiscOnly, false)},
+      {"a release answer that is no XML", DiscAnswer(), R"({"id":"r","title":"JSON"})", ReleaseID, Nothing(DiscAndRelease, false)},
+      {"a NUL inside a title: not well-formed", DiscAnswer(),
+       ReleaseAnswer("<title>A\0B</title>"s + Tracks({"One"})), ReleaseID, Nothing(DiscAndRelease, false)},
+      // The reader ends a text document at its first NUL: a complete answer before one still
+      // names the disc.
+      {"a NUL and more after the document's end", DiscAnswer(), NamingRelease + "\0<trailing/>"s, ReleaseID,
        {DiscAndRelease, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
       {"a second root element after the document's end", DiscAnswer(),
-       NamingRelease + ReleaseAnswer("<title>Second</title>"), u"r",
-       {DiscAndRelease, u"Someone", u"Named", u"", {{u"Someone", u"One"}, {u"Someone", u"Two"}}}},
-      {"a release answer cut short names nothing", DiscAnswer(),
-       NamingRelease.substr(0, NamingRelease.size() - 20), u"r", Nothing(DiscAndRelease)},
-      // The service knows no such release: a listed release that cannot be fetched fails the lookup.
-      {"a release id that is empty is asked for as it stands", DiscAnswer(""), std::nullopt, u"",
-       Nothing({DiscURL, ReleaseURL(u"")}, false)},
+       NamingRelease + ReleaseAnswer("<title>Second</title>"), ReleaseID, Nothing(DiscAndRelease, false)},
+      {"a release answer cut short", DiscAnswer(), NamingRelease.substr(0, NamingRelease.size() - 20), ReleaseID,
+       Nothing(DiscAndRelease, false)},
+      // A listed release that cannot be fetched fails the lookup; an id that is not of the
+      // service's form is not even asked for.
+      {"a release unknown to the service", DiscAnswer(), std::nullopt, ReleaseID, Nothing(DiscAndRelease, false)},
+      {"a release id that is empty", DiscAnswer(""), std::nullopt, ReleaseID, Nothing(DiscOnly, false)},
+      {"a release id of ..", DiscAnswer(".."), NamingRelease, ReleaseID, Nothing(DiscOnly, false)},
   };
 }
 
@@ -184,7 +190,7 @@ TEST_F(MusicBrainzBadInputTest, EachAnswerGivesWhatTheRulesSay) {
     Client.Canned().Clear();
     Client.ClearRequests();
     Client.Canned().SetAnswer(DiscURL, Case.Disc);
-    if (Case.Release) Client.Canned().SetAnswer(ReleaseURL(Case.ReleaseID), *Case.Release);
+    if (Case.Release) Client.Canned().SetAnswer(ReleaseURL(Case.ReleaseAt), *Case.Release);
 
     const auto Started = std::chrono::steady_clock::now();
     TKELOCompactDisk Disc;

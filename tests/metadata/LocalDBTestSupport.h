@@ -27,9 +27,7 @@ inline std::unique_ptr<TKELOCompactDisk> MakeDisc(std::u16string CDDB, std::u16s
 // Every row of a query, the named columns as texts (NULL as empty text).
 inline TRows Rows(TKELOSQLiteDatabase& Database, std::u16string_view SQL, std::initializer_list<const char*> Columns) {
   TRows Result;
-  std::unique_ptr<TKELOSQLiteTable> Table;
-  if (!Database.Query(SQL, Table)) return Result;
-  for (; !Table->Eof(); Table->Next()) {
+  for (const auto Table = Database.Query(SQL); Table && !Table->Eof(); Table->Next()) {
     std::vector<std::u16string> Row;
     for (const char* Column : Columns) Row.push_back(Table->FieldAsText(Column));
     Result.push_back(std::move(Row));

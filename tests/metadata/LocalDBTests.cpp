@@ -46,10 +46,12 @@ TEST_F(LocalDBTest, StatementTexts) {
             u"LIMIT 1;");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::GetUnknownCount(ID), u"SELECT COUNT(*) FROM UNKNOWNS WHERE (sCDDB = 'it''s');");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertDisk(ID, u"A", u"B'", u"1999", u""),
-            u"INSERT INTO DISCS VALUES(NULL, 'it''s', 'A', 'B''', '1999', '');");
+            u"INSERT INTO DISCS (ID, sCDDB, sALBUMARTIST, sALBUM, sYEAR, sGenre) VALUES(NULL, 'it''s', 'A', 'B''', "
+            u"'1999', '');");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertTrack(12, 0, u"\"x\"", u"y"),
-            u"INSERT INTO TRACKS VALUES(12, 0, '\"x\"', 'y');");
-  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(ID), u"INSERT INTO UNKNOWNS VALUES (NULL, 'it''s');");
+            u"INSERT INTO TRACKS (DISKID, sTRACK, sARTIST, sTITLE) VALUES(12, 0, '\"x\"', 'y');");
+  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(ID),
+            u"INSERT INTO UNKNOWNS (ID, sCDDB) VALUES (NULL, 'it''s');");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteDisks(), u"DELETE FROM DISCS WHERE 1;");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteTracks(), u"DELETE FROM TRACKS WHERE 1;");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteUnknowns(), u"DELETE FROM UNKNOWNS WHERE 1;");
@@ -64,24 +66,21 @@ TEST_F(LocalDBTest, StoredDiscIsReadBackPerTrack) {
             (TRows{{u"1", u"0", u"", u"One"}, {u"1", u"1", u"Guest", u"Two"}}));
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT typeof(sTRACK) = 'integer' AND typeof(DISKID) = 'integer' FROM TRACKS;"), 1);
 
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"b10b7b0d", u""}, 0, Info));
-  EXPECT_EQ(Info.Album, u"The Album");
-  EXPECT_EQ(Info.AlbumArtist, u"The Artist");
-  EXPECT_EQ(Info.Artist, u"The Artist");  // an empty track artist is the disc's
-  EXPECT_EQ(Info.Date, u"2004-06-09");
-  EXPECT_EQ(Info.Genre, u"");
-  EXPECT_EQ(Info.Title, u"One");
-  ASSERT_TRUE(Cache->GetTrackInfo({u"b10b7b0d", u""}, 1, Info));
-  EXPECT_EQ(Info.Artist, u"Guest");
-  EXPECT_EQ(Info.Title, u"Two");
+  const auto First = Cache->GetTrackInfo({u"b10b7b0d", u""}, 0);
+  ASSERT_TRUE(First);
+  EXPECT_EQ(First->Album, u"The Album");
+  EXPECT_EQ(First->AlbumArtist, u"The Artist");
+  EXPECT_EQ(First->Artist, u"The Artist");  // an empty track artist is the disc's
+  EXPECT_EQ(First->Date, u"2004-06-09");
+  EXPECT_EQ(First->Genre, u"");
+  EXPECT_EQ(First->Title, u"One");
+  const auto Second = Cache->GetTrackInfo({u"b10b7b0d", u""}, 1);
+  ASSERT_TRUE(Second);
+  EXPECT_EQ(Second->Artist, u"Guest");
+  EXPECT_EQ(Second->Title, u"Two");
 
-  for (const int32_t Track : {2, -1, 1000}) {
-    Info.Title = u"left over";
-    EXPECT_FALSE(Cache->GetTrackInfo({u"b10b7b0d", u""}, Track, Info));
-    EXPECT_TRUE(IsEmpty(Info));
-  }
-  EXPECT_FALSE(Cache->GetTrackInfo({u"00000000", u""}, 0, Info));
+  for (const int32_t Track : {2, -1, 1000}) EXPECT_FALSE(Cache->GetTrackInfo({u"b10b7b0d", u""}, Track)) << Track;
+  EXPECT_FALSE(Cache->GetTrackInfo({u"00000000", u""}, 0));
   EXPECT_FALSE(Cache->IsUnknownDisk({u"b10b7b0d", u""}));
 }
 
@@ -111,13 +110,13 @@ TEST_F(LocalDBTest, AwkwardTextsRoundTrip) {
     for (const std::u16string& Text : Texts) Tracks.emplace_back(Text, Text + u" title");
     Cache->Add(*MakeDisc(CDDB, Texts[0], Texts[3], Texts[2], Tracks));
     for (int32_t Index = 0; Index < static_cast<int32_t>(std::size(Texts)); ++Index) {
-      TKELOCompactDiskTrackSummary Info;
-      ASSERT_TRUE(Cache->GetTrackInfo({CDDB, u""}, Index, Info));
-      EXPECT_EQ(Info.Artist, Texts[Index]);
-      EXPECT_EQ(Info.Title, Texts[Index] + u" title");
-      EXPECT_EQ(Info.AlbumArtist, Texts[0]);
-      EXPECT_EQ(Info.Album, Texts[3]);
-      EXPECT_EQ(Info.Date, Texts[2]);
+      const auto Info = Cache->GetTrackInfo({CDDB, u""}, Index);
+      ASSERT_TRUE(Info);
+      EXPECT_EQ(Info->Artist, Texts[Index]);
+      EXPECT_EQ(Info->Title, Texts[Index] + u" title");
+      EXPECT_EQ(Info->AlbumArtist, Texts[0]);
+      EXPECT_EQ(Info->Album, Texts[3]);
+      EXPECT_EQ(Info->Date, Texts[2]);
     }
     EXPECT_FALSE(Cache->IsUnknownDisk({CDDB, u""}));
   }
@@ -141,8 +140,8 @@ TEST_F(LocalDBTest, DuplicateDiscs) {
   auto Lookups = [&] {
     std::vector<std::u16string> Seen;
     for (int32_t Track = 0; Track < 4; ++Track) {
-      TKELOCompactDiskTrackSummary Info;
-      Seen.push_back(Cache->GetTrackInfo({u"cafe0003", u""}, Track, Info) ? Info.Album + u"/" + Info.Title : u"-");
+      const auto Info = Cache->GetTrackInfo({u"cafe0003", u""}, Track);
+      Seen.push_back(Info ? Info->Album + u"/" + Info->Title : u"-");
     }
     return Seen;
   };
@@ -159,9 +158,9 @@ TEST_F(LocalDBTest, ReopenedFileKeepsItsRows) {
     Cache->Add(*MakeDisc(u"0a0b0c0d", u"Kept", u"Kept album", u"1999", {{u"", u"Kept title"}}));
   }
   const auto Cache = Open();
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"0a0b0c0d", u""}, 0, Info));
-  EXPECT_EQ(Info.Title, u"Kept title");
+  const auto Info = Cache->GetTrackInfo({u"0a0b0c0d", u""}, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Kept title");
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 1);
 }
 
@@ -178,15 +177,15 @@ TEST_F(LocalDBTest, FileWithoutIndexesFromAnEarlierWriter) {
   }
   const auto Cache = Open();
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index';"), 3);
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"0f0e0d0c", u""}, 0, Info));
-  EXPECT_EQ(Info.Title, u"Old one");
-  EXPECT_EQ(Info.Artist, u"Old artist");
+  const auto Info = Cache->GetTrackInfo({u"0f0e0d0c", u""}, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Old one");
+  EXPECT_EQ(Info->Artist, u"Old artist");
   EXPECT_TRUE(Cache->IsUnknownDisk({u"feedf00d", u""}));
 }
 
-// A failing track insert rolls back every track of that Add and passes the failure on; the disc
-// row, committed before, stays without tracks.
+// A failing track insert rolls back the whole Add, its disc row included, and passes the failure
+// on.
 TEST_F(LocalDBTest, FailingTrackInsertRollsBackTheTracks) {
   const auto Cache = Open();
   InstallFailingTitle(*Cache, u"boom");
@@ -196,14 +195,102 @@ TEST_F(LocalDBTest, FailingTrackInsertRollsBackTheTracks) {
   } catch (const EKELOError& Error) {
     EXPECT_STREQ(Error.what(), "no boom");
   }
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 1);
+  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 0);
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 0);
-  TKELOCompactDiskTrackSummary Info;
-  EXPECT_FALSE(Cache->GetTrackInfo({u"12345678", u""}, 0, Info));
-  // The cache goes on working: adding the disc anew attaches its tracks to the first row.
+  EXPECT_FALSE(Cache->GetTrackInfo({u"12345678", u""}, 0));
+  EXPECT_FALSE(Cache->HoldsDisk({u"12345678", u""}));
+  // The cache goes on working.
   Cache->Add(*MakeDisc(u"12345678", u"Artist", u"Album", u"", {{u"", u"fine"}}));
-  ASSERT_TRUE(Cache->GetTrackInfo({u"12345678", u""}, 0, Info));
-  EXPECT_EQ(Info.Title, u"fine");
+  const auto Info = Cache->GetTrackInfo({u"12345678", u""}, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"fine");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a disc answered once is held: only a disc with a stored track counts, so an orphan
+// disc row that an earlier version left behind lets the disc be looked up again.
+TEST_F(LocalDBTest, HoldsOnlyDiscsWithStoredTracks) {
+  const auto Cache = Open();
+  Cache->Add(*MakeDisc(u"a0000001", u"A", u"B", u"", {{u"", u"One"}}));
+  Cache->Add(*MakeDisc(u"a0000002", u"A", u"B", u"", {}));
+  Cache->Execute(u"INSERT INTO DISCS (sCDDB) VALUES ('a0000003');");
+  EXPECT_TRUE(Cache->HoldsDisk({u"a0000001", u""}));
+  EXPECT_FALSE(Cache->HoldsDisk({u"a0000002", u""}));  // marked unknown instead
+  EXPECT_FALSE(Cache->HoldsDisk({u"a0000003", u""}));
+  EXPECT_FALSE(Cache->HoldsDisk({u"a0000004", u""}));
+}
+
+// A file whose tables carry more columns than ours (a later schema) is read and added to.
+TEST_F(LocalDBTest, TablesWithExtraColumnsAreAddedTo) {
+  {
+    TKELOSQLiteDatabase Newer(FFolder.FileText("CDDB.db"));
+    Newer.Execute(u"CREATE TABLE DISCS (ID INTEGER PRIMARY KEY, sCDDB TEXT, sALBUMARTIST TEXT, sALBUM TEXT, "
+                  u"sYEAR TEXT, sGenre TEXT, sLABEL TEXT DEFAULT 'none');"
+                  u"CREATE TABLE TRACKS (DISKID INTEGER, sTRACK INTEGER, sARTIST TEXT, sTITLE TEXT, nLENGTH INTEGER);"
+                  u"CREATE TABLE UNKNOWNS (ID INTEGER PRIMARY KEY, sCDDB TEXT, tWHEN TEXT);");
+  }
+  const auto Cache = Open();
+  Cache->Add(*MakeDisc(u"e0000001", u"Artist", u"Album", u"2020", {{u"", u"One"}, {u"Guest", u"Two"}}));
+  Cache->Add(*MakeDisc(u"e0000002", u"", u"", u"", {}));
+  const auto Info = Cache->GetTrackInfo({u"e0000001", u""}, 1);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Two");
+  EXPECT_EQ(Info->Artist, u"Guest");
+  EXPECT_TRUE(Cache->IsUnknownDisk({u"e0000002", u""}));
+  EXPECT_EQ(Rows(*Cache, u"SELECT * FROM DISCS;", {"ID", "sCDDB", "sALBUM", "sLABEL"}),
+            (TRows{{u"1", u"e0000001", u"Album", u"none"}}));
+}
+
+// A file that cannot serve as the cache fails to open and is left byte for byte as it was.
+TEST_F(LocalDBTest, UnusableFilesFailToOpenAndStayAsTheyWere) {
+  const auto Damaged = [](std::string Bytes) {
+    Bytes[0] = 'X';  // the header's magic text
+    return Bytes;
+  };
+  std::string Good;
+  {
+    Open()->Add(*MakeDisc(u"f0000001", u"A", u"B", u"", {{u"", u"One"}}));
+    Good = ReadFileBytes(FFolder.Path() / "CDDB.db");
+  }
+  struct TCase {
+    const char* Name;
+    std::u16string Schema;  // made in a fresh file; empty: the damaged copy of a good one
+  } Cases[] = {
+      {"damaged first page", u""},
+      {"DISCS without sALBUM",
+       u"CREATE TABLE DISCS (ID INTEGER PRIMARY KEY, sCDDB TEXT, sALBUMARTIST TEXT, sYEAR TEXT, sGenre TEXT);"},
+      {"TRACKS without DISKID, no other table", u"CREATE TABLE TRACKS (sTRACK INTEGER, sARTIST TEXT, sTITLE TEXT);"},
+      {"UNKNOWNS as a view", u"CREATE VIEW UNKNOWNS AS SELECT 1 AS ID;"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::filesystem::remove(FFolder.Path() / "CDDB.db");
+    if (Case.Schema.empty()) {
+      WriteFileBytes(FFolder.Path() / "CDDB.db", Damaged(Good));
+    } else {
+      TKELOSQLiteDatabase(FFolder.FileText("CDDB.db")).Execute(Case.Schema);
+    }
+    const std::string Before = ReadFileBytes(FFolder.Path() / "CDDB.db");
+    EXPECT_THROW(Open(), EKELOError);
+    EXPECT_EQ(ReadFileBytes(FFolder.Path() / "CDDB.db"), Before);
+  }
+}
+
+// A database that runs full in the middle of Add keeps nothing of that disc.
+TEST_F(LocalDBTest, FullDatabaseKeepsNothingOfTheDisc) {
+  const auto Cache = Open();
+  Cache->Add(*MakeDisc(u"c0000001", u"A", u"B", u"", {{u"", u"Kept"}}));
+  const int64_t Pages = Cache->ExecuteInt64(u"PRAGMA page_count;");
+  Cache->ExecuteInt64(u"PRAGMA max_page_count = " + IntToText(static_cast<int32_t>(Pages)) + u";");
+  TTrackNames Many;
+  for (int32_t Track = 0; Track < 99; ++Track) Many.emplace_back(std::u16string(200, u'x'), u"Title " + IntToText(Track));
+  EXPECT_THROW(Cache->Add(*MakeDisc(u"c0000002", u"A", u"B", u"", Many)), EKELOError);
+  EXPECT_EQ(Rows(*Cache, u"SELECT sCDDB FROM DISCS;", {"sCDDB"}), (TRows{{u"c0000001"}}));
+  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 1);
+  EXPECT_FALSE(Cache->HoldsDisk({u"c0000002", u""}));
 }
 
 }  // namespace

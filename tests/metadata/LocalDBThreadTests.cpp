@@ -59,8 +59,7 @@ TEST(LocalDBThreads, RollbackOnOneThreadKeepsTheOthersRows) {
     while (Ready.load() < Writers + 3) std::this_thread::yield();
     for (int Pass = 0; Pass < 200; ++Pass) {
       const std::u16string CDDB = u"good" + IntToText((Pass % Writers) * 100 + Pass % DiscsEach);
-      TKELOCompactDiskTrackSummary Info;
-      if (Cache->GetTrackInfo({CDDB, u""}, 0, Info) && !Cache->GetTrackInfo({CDDB, u""}, TracksEach - 1, Info))
+      if (Cache->GetTrackInfo({CDDB, u""}, 0) && !Cache->GetTrackInfo({CDDB, u""}, TracksEach - 1))
         ++PartialReads;
     }
   });
@@ -69,14 +68,14 @@ TEST(LocalDBThreads, RollbackOnOneThreadKeepsTheOthersRows) {
   EXPECT_EQ(Failures.load(), 2 * DiscsEach);
   EXPECT_EQ(Unexpected.load(), 0);
   EXPECT_EQ(PartialReads.load(), 0);
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), (Writers + 2) * DiscsEach);
+  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), Writers * DiscsEach);  // failed Adds leave none
   EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), Writers * DiscsEach * TracksEach);
   for (int Thread = 0; Thread < Writers; ++Thread)
     for (int Disc = 0; Disc < DiscsEach; ++Disc)
       for (int Track = 0; Track < TracksEach; ++Track) {
-        TKELOCompactDiskTrackSummary Info;
-        ASSERT_TRUE(Cache->GetTrackInfo({u"good" + IntToText(Thread * 100 + Disc), u""}, Track, Info));
-        EXPECT_EQ(Info.Title, u"t" + IntToText(Track));
+        const auto Info = Cache->GetTrackInfo({u"good" + IntToText(Thread * 100 + Disc), u""}, Track);
+        ASSERT_TRUE(Info);
+        EXPECT_EQ(Info->Title, u"t" + IntToText(Track));
       }
 }
 

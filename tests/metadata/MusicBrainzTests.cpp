@@ -7,6 +7,7 @@
 
 #include "cdda/KELO.CDDA.DiskInfo.MusicBrainz.h"
 #include "platform/player/KELO.Player.h"
+#include "runtime/KELO.Runtime.Text.h"
 #include "tests/metadata/LocalDBTestSupport.h"
 #include "tests/metadata/MetadataTestSupport.h"
 #include "tests/support/KeloStoredCoreTest.h"
@@ -15,6 +16,9 @@ namespace {
 
 const std::u16string Base = u"https://musicbrainz.org";
 const std::u16string Recordings = u"?fmt=xml&inc=recordings+labels+artists";
+
+// A release identifier of the form the service issues.
+const std::u16string ReleaseID = u"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 
 std::u16string DiscURL(const std::u16string& ID) { return Base + u"/ws/2/discid/" + ID; }
 std::u16string ReleaseURL(const std::u16string& ID) { return Base + u"/ws/2/release/" + ID + Recordings; }
@@ -73,13 +77,44 @@ TEST_F(MusicBrainzTest, IdentifiersArePercentEncoded) {
   EXPECT_EQ(TKELOMusicBrainzDB::PercentEncode(u"a b/c?d%e&f#g+h"), u"a%20b%2Fc%3Fd%25e%26f%23g%2Bh");
   EXPECT_EQ(TKELOMusicBrainzDB::PercentEncode(u"é"), u"%C3%A9");
 
-  // A release identifier from the network cannot reach another path or add to the query.
-  Canned().SetAnswer(DiscURL(u"odd%20id%2F.."),
-                     R"(<metadata><disc><release-list><release id="../../x?inc=more&amp;y"/></release-list></disc></metadata>)");
+  Canned().SetAnswer(DiscURL(u"odd%20id%2F.."), "<metadata/>");
   Fetch(u"odd id/..");
-  EXPECT_EQ(URLs(), (std::vector<std::u16string>{
-                        u"https://musicbrainz.org/ws/2/discid/odd%20id%2F..",
-                        u"https://musicbrainz.org/ws/2/release/..%2F..%2Fx%3Finc%3Dmore%26y" + Recordings}));
+  EXPECT_EQ(URLs(), (std::vector<std::u16string>{u"https://musicbrainz.org/ws/2/discid/odd%20id%2F.."}));
+}
+
+// Only a release identifier of the service's form is asked for: any other one, from "." and ".."
+// (which a client's path normalisation turns into another resource) to a long text, is a release
+// that cannot be fetched, so the lookup fails and names nothing.
+TEST_F(MusicBrainzTest, ReleaseIdentifiersOfAnotherFormAreNotRequested) {
+  Answer(ReleaseURL(u"68c27a13-97a9-3614-b482-5e6e780bd230"), "release/rubygem_2225dd4c-ae9a-403b-8ea0-9e05014c778f_tracks.xml");
+  Answer(ReleaseURL(u"68C27A13-97A9-3614-B482-5E6E780BD230"), "release/rubygem_2225dd4c-ae9a-403b-8ea0-9e05014c778f_tracks.xml");
+  struct TCase {
+    std::string ID;
+    bool Requested;
+  } Cases[] = {
+      {"68c27a13-97a9-3614-b482-5e6e780bd230", true},
+      {"68C27A13-97A9-3614-B482-5E6E780BD230", true},
+      {"..", false},
+      {".", false},
+      {"", false},
+      {"../../x?inc=more&amp;y", false},
+      {std::string(10240, 'a'), false},
+      {"68c27a13-97a9-3614-b482-5e6e780bd23", false},    // one digit short
+      {"68c27a13-97a9-3614-b482-5e6e780bd2300", false},  // one too many
+      {"68c27a13x97a9-3614-b482-5e6e780bd230", false},
+      {"68c27a13-97a9-3614-b482-5e6e780bd23g", false},
+      {"68c27a13-97a9-3614-b482-5e6e780bd2%30", false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.ID.substr(0, 40));
+    Core->HTTPClient().ClearRequests();
+    Canned().SetAnswer(DiscURL(u"d"), "<metadata><disc><release-list><release id=\"" + Case.ID +
+                                          "\"/></release-list></disc></metadata>");
+    const TLookedUp Found = Fetch(u"d");
+    EXPECT_EQ(Found.Result, Case.Requested);
+    EXPECT_EQ(URLs().size(), Case.Requested ? 2u : 1u);
+    EXPECT_EQ(Found.Tracks.size(), Case.Requested ? 11u : 0u);
+  }
 }
 
 TEST_F(MusicBrainzTest, ReleaseAnswers) {
@@ -117,8 +152,8 @@ TEST_F(MusicBrainzTest, ReleaseAnswers) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Fixture);
     Canned().Clear();
-    Canned().SetAnswer(DiscURL(u"disc"), R"(<metadata><disc id="disc"><release-list><release id="r"/></release-list></disc></metadata>)");
-    Answer(ReleaseURL(u"r"), std::string("release/") + Case.Fixture);
+    Canned().SetAnswer(DiscURL(u"disc"), R"(<metadata><disc id="disc"><release-list><release id="0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"/></release-list></disc></metadata>)");
+    Answer(ReleaseURL(ReleaseID), std::string("release/") + Case.Fixture);
     const TLookedUp Found = Fetch(u"disc");
     EXPECT_TRUE(Found.Result);
     EXPECT_EQ(Found.Artist, Case.Artist);
@@ -164,20 +199,20 @@ TEST_F(MusicBrainzTest, MediumHoldingTheDisc) {
 
   // A disc answer that names no medium of the disc: the first medium.
   Canned().Clear();
-  Canned().SetAnswer(DiscURL(u"d"), R"(<metadata><disc id="d"><release-list><release id="r"/></release-list></disc></metadata>)");
-  Answer(ReleaseURL(u"r"), "release/mbngs_fe29e7f0-eb46-44ba-9348-694166f47885-recordings.xml");
+  Canned().SetAnswer(DiscURL(u"d"), R"(<metadata><disc id="d"><release-list><release id="0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"/></release-list></disc></metadata>)");
+  Answer(ReleaseURL(ReleaseID), "release/mbngs_fe29e7f0-eb46-44ba-9348-694166f47885-recordings.xml");
   EXPECT_EQ(Fetch(u"d").Tracks.size(), 14u);
   // A medium position the release lacks: no track rather than another medium's.
-  Canned().SetAnswer(DiscURL(u"d"), R"(<metadata><disc id="d"><release-list><release id="r"><medium-list>
+  Canned().SetAnswer(DiscURL(u"d"), R"(<metadata><disc id="d"><release-list><release id="0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"><medium-list>
       <medium><position>5</position><disc-list><disc id="d"/></disc-list></medium></medium-list></release>
       </release-list></disc></metadata>)");
   EXPECT_EQ(Fetch(u"d").Tracks.size(), 0u);
 }
 
 TEST_F(MusicBrainzTest, CreditOfSeveralArtistsAndMissingElements) {
-  Canned().SetAnswer(DiscURL(u"d"), R"(<metadata><disc><release-list><release id="r"/></release-list></disc></metadata>)");
-  Canned().SetAnswer(ReleaseURL(u"r"), R"(<?xml version="1.0"?>
-<metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><release id="r">
+  Canned().SetAnswer(DiscURL(u"d"), R"(<metadata><disc><release-list><release id="0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"/></release-list></disc></metadata>)");
+  Canned().SetAnswer(ReleaseURL(ReleaseID), R"(<?xml version="1.0"?>
+<metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><release id="0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d">
   <artist-credit>
     <name-credit joinphrase=" &amp; "><artist id="1"><name>Nena</name></artist></name-credit>
     <name-credit><artist id="2"><name>Kim Wilde</name></artist></name-credit>
@@ -196,17 +231,28 @@ TEST_F(MusicBrainzTest, CreditOfSeveralArtistsAndMissingElements) {
   EXPECT_EQ(Found.Tracks, (TTrackNames{{u"Nena", u"Anyplace, Anywhere, Anytime"}, {u"Nena", u""}, {u"Nena", u""}}));
 }
 
-TEST_F(MusicBrainzTest, AnswersWithoutARelease) {
+// The service's own answers without a release are a definitive "not found"; a body that is no
+// answer of the service at all fails the lookup as a failed transfer does.
+TEST_F(MusicBrainzTest, AnswersWithoutAReleaseAndBodiesThatAreNoAnswer) {
   struct TCase {
     const char* Name;
     std::string Fixture;  // empty: Body below
     std::string Body;
+    bool Answered;
   } Cases[] = {
-      {"fuzzy answer without a disc element", "discid/mbserver_discid_toc_fuzzy_release-list.xml", ""},
-      {"Not Found error document", "error/yambs_error_404_not_found.xml", ""},
-      {"invalid disc id error document", "error/mbserver_error_400_invalid_discid.xml", ""},
-      {"empty answer", "", ""},
-      {"truncated answer", "", R"(<metadata><disc><release-list><release id="r">)"},
+      {"fuzzy answer without a disc element", "discid/mbserver_discid_toc_fuzzy_release-list.xml", "", true},
+      {"Not Found error document", "error/yambs_error_404_not_found.xml", "", true},
+      {"invalid disc id error document", "error/mbserver_error_400_invalid_discid.xml", "", true},
+      {"a metadata answer without a disc", "", R"(<?xml version="1.0"?><metadata xmlns="urn:x"/>)", true},
+      {"empty answer", "", "", false},
+      {"blanks only", "", " \r\n", false},
+      {"truncated answer", "", R"(<?xml version="1.0"?><metadata><disc id="cut-"><release-li)", false},
+      {"an HTML page", "", "<!DOCTYPE html>\n<html><head><title>Log in</title></head><body><p>Wi-Fi<br></body></html>",
+       false},
+      {"well-formed XHTML", "", R"(<html xmlns="http://www.w3.org/1999/xhtml"><body>Proxy error</body></html>)", false},
+      {"plain text", "", "Service Unavailable", false},
+      {"two root elements", "", "<metadata/><metadata/>", false},
+      {"text after the root", "", "<metadata/>trailing", false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -217,14 +263,26 @@ TEST_F(MusicBrainzTest, AnswersWithoutARelease) {
     else
       Answer(DiscURL(u"d"), Case.Fixture);
     const TLookedUp Found = Fetch(u"d");
-    EXPECT_TRUE(Found.Result);
+    EXPECT_EQ(Found.Result, Case.Answered);
     EXPECT_TRUE(Found.Tracks.empty());
     EXPECT_EQ(URLs().size(), 1u);  // no release asked for
+  }
+  // The same for the release answer: one that is no answer fails the lookup.
+  const std::string DiscAnswer = "<metadata><disc><release-list><release id=\"" + TextToUTF8(ReleaseID) +
+                                 "\"/></release-list></disc></metadata>";
+  for (const std::string& Release : {std::string(), std::string("<html><body>Portal</body></html>"),
+                                     std::string(R"(<metadata><release id="x"><title>Cut</title><medium-li)")}) {
+    SCOPED_TRACE(Release);
+    Canned().SetAnswer(DiscURL(u"d"), DiscAnswer);
+    Canned().SetAnswer(ReleaseURL(ReleaseID), Release);
+    const TLookedUp Found = Fetch(u"d");
+    EXPECT_FALSE(Found.Result);
+    EXPECT_TRUE(Found.Tracks.empty());
   }
 }
 
 TEST_F(MusicBrainzTest, FailingTransfers) {
-  const std::string DiscAnswer = R"(<metadata><disc><release-list><release id="r"/></release-list></disc></metadata>)";
+  const std::string DiscAnswer = R"(<metadata><disc><release-list><release id="0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"/></release-list></disc></metadata>)";
   // The disc request fails: false, the disc untouched.
   for (int Kind = 0; Kind < 3; ++Kind) {
     SCOPED_TRACE(Kind);
@@ -232,7 +290,7 @@ TEST_F(MusicBrainzTest, FailingTransfers) {
     if (Kind == 0) Canned().SetFailure(DiscURL(u"d"), E_FAIL);
     if (Kind == 1) Canned().SetError(DiscURL(u"d"), 503, u"Service Unavailable");
     if (Kind == 2) Canned().Remove(DiscURL(u"d"));  // unknown to the service: an error object, as a 404
-    Answer(ReleaseURL(u"r"), "release/mbserver_release_no_tracks.xml");
+    Answer(ReleaseURL(ReleaseID), "release/mbserver_release_no_tracks.xml");
     const TLookedUp Found = Fetch(u"d");
     EXPECT_FALSE(Found.Result);
     EXPECT_EQ(Found.Album, u"");
@@ -242,17 +300,17 @@ TEST_F(MusicBrainzTest, FailingTransfers) {
   // The release request fails: the lookup fails (the disc is not "not found"), nothing is named.
   Canned().Clear();
   Canned().SetAnswer(DiscURL(u"d"), DiscAnswer);
-  Canned().SetFailure(ReleaseURL(u"r"));
+  Canned().SetFailure(ReleaseURL(ReleaseID));
   const TLookedUp NoRelease = Fetch(u"d");
   EXPECT_FALSE(NoRelease.Result);
   EXPECT_TRUE(NoRelease.Tracks.empty());
-  Canned().SetError(ReleaseURL(u"r"), 503, u"Service Unavailable");
+  Canned().SetError(ReleaseURL(ReleaseID), 503, u"Service Unavailable");
   EXPECT_FALSE(Fetch(u"d").Result);
 
   // A cancelled transfer without an error counts as done: what arrived is read.
   Canned().Clear();
   Canned().SetCanceled(DiscURL(u"d"), DiscAnswer);
-  Answer(ReleaseURL(u"r"), "release/rustreplay_ed118c5f-d940-4b52-a37b-b1a205374abe-aliases+artists+labels+recordings.xml");
+  Answer(ReleaseURL(ReleaseID), "release/rustreplay_ed118c5f-d940-4b52-a37b-b1a205374abe-aliases+artists+labels+recordings.xml");
   const TLookedUp Canceled = Fetch(u"d");
   EXPECT_TRUE(Canceled.Result);
   EXPECT_EQ(Canceled.Album, u"Creep");

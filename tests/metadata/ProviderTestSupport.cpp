@@ -137,10 +137,10 @@ std::u16string TProviderTest::ReleaseURL(const std::u16string& ReleaseID) {
   return u"https://musicbrainz.org/ws/2/release/" + ReleaseID + u"?fmt=xml&inc=recordings+labels+artists";
 }
 
-std::string TProviderTest::DiscAnswer(const std::string& ReleaseID) {
+std::string TProviderTest::DiscAnswer(const std::u16string& ReleaseID) {
   return R"(<?xml version="1.0" encoding="UTF-8"?><metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><disc>)"
          R"(<release-list count="1"><release id=")" +
-         ReleaseID + R"("/></release-list></disc></metadata>)";
+         TextToUTF8(ReleaseID) + R"("/></release-list></disc></metadata>)";
 }
 
 std::string TProviderTest::ReleaseAnswer(const std::string& Artist, const std::string& Album, const std::string& Date,

@@ -20,6 +20,10 @@ constexpr int32_t LetterE = 4;
 constexpr int32_t LetterF = 5;
 constexpr int32_t OneSecond = 176400;
 
+// Release identifiers of the form the service issues.
+constexpr char16_t ReleaseOne[] = u"11111111-2222-4333-8444-555555555555";
+constexpr char16_t ReleaseTwo[] = u"22222222-3333-4444-8555-666666666666";
+
 // The track URI of track number Number (1-based) on the drive lettered Letter ('D').
 std::u16string TrackURI(char16_t Letter, int32_t Number);
 
@@ -70,7 +74,7 @@ class TProviderTest : public ::testing::Test {
   static std::u16string DiscURL(const std::u16string& DiscID);
   static std::u16string ReleaseURL(const std::u16string& ReleaseID);
   // A disc answer listing one release, and a release answer with those track titles.
-  static std::string DiscAnswer(const std::string& ReleaseID);
+  static std::string DiscAnswer(const std::u16string& ReleaseID);
   static std::string ReleaseAnswer(const std::string& Artist, const std::string& Album, const std::string& Date,
                                    const std::vector<std::string>& Titles);
 

@@ -22,10 +22,10 @@ TEST_F(ProviderThreadTest, EightThreadsNameTwoDiscs) {
   std::vector<std::string> WebD, WebE;
   for (int32_t Number = 1; Number <= TracksD; ++Number) WebD.push_back("Web D " + std::to_string(Number));
   for (int32_t Number = 1; Number <= TracksE; ++Number) WebE.push_back("Web E " + std::to_string(Number));
-  Canned().SetAnswer(DiscURL(u"disc-d-"), DiscAnswer("rel-d"));
-  Canned().SetAnswer(ReleaseURL(u"rel-d"), ReleaseAnswer("Artist D", "Album D", "2001", WebD));
-  Canned().SetAnswer(DiscURL(u"disc-e-"), DiscAnswer("rel-e"));
-  Canned().SetAnswer(ReleaseURL(u"rel-e"), ReleaseAnswer("Artist E", "Album E", "2002", WebE));
+  Canned().SetAnswer(DiscURL(u"disc-d-"), DiscAnswer(ReleaseOne));
+  Canned().SetAnswer(ReleaseURL(ReleaseOne), ReleaseAnswer("Artist D", "Album D", "2001", WebD));
+  Canned().SetAnswer(DiscURL(u"disc-e-"), DiscAnswer(ReleaseTwo));
+  Canned().SetAnswer(ReleaseURL(ReleaseTwo), ReleaseAnswer("Artist E", "Album E", "2002", WebE));
   ASSERT_EQ(StartPlugin(), S_OK);
   const auto Found = Provider();
   ASSERT_TRUE(Found);

@@ -53,8 +53,8 @@ TEST_F(SQLiteTest, QuotedTextsComeBackUnchanged) {
   for (const std::u16string& Text : Texts)
     Database.Execute(u"INSERT INTO T VALUES(0, " + TKELOSQLiteDatabase::QuotedStr(Text) + u");");
 
-  std::unique_ptr<TKELOSQLiteTable> Table;
-  ASSERT_TRUE(Database.Query(u"SELECT * FROM T ORDER BY rowid;", Table));
+  const auto Table = Database.Query(u"SELECT * FROM T ORDER BY rowid;");
+  ASSERT_TRUE(Table);
   for (const std::u16string& Text : Texts) {
     ASSERT_FALSE(Table->Eof());
     EXPECT_EQ(Table->FieldAsText("scddb"), Text);
@@ -78,8 +78,8 @@ TEST_F(SQLiteTest, ResultTableReadsColumnsByNameWithoutCase) {
   TKELOSQLiteDatabase Database(File());
   Database.Execute(u"CREATE TABLE T (sGenre TEXT, Number INTEGER, Absent TEXT);"
                    u"INSERT INTO T VALUES('Rock', 42, NULL);");
-  std::unique_ptr<TKELOSQLiteTable> Table;
-  ASSERT_TRUE(Database.Query(u"SELECT * FROM T;", Table));
+  const auto Table = Database.Query(u"SELECT * FROM T;");
+  ASSERT_TRUE(Table);
   EXPECT_EQ(Table->FieldAsText("sGENRE"), u"Rock");
   EXPECT_EQ(Table->FieldAsText("sgenre"), u"Rock");
   EXPECT_EQ(Table->FieldAsInt64("NUMBER"), 42);
@@ -91,9 +91,7 @@ TEST_F(SQLiteTest, ResultTableReadsColumnsByNameWithoutCase) {
 TEST_F(SQLiteTest, QueryAndFirstIntegerWithoutRows) {
   TKELOSQLiteDatabase Database(File());
   Database.Execute(u"CREATE TABLE T (N INTEGER);");
-  std::unique_ptr<TKELOSQLiteTable> Table = std::make_unique<TKELOSQLiteTable>(nullptr, TKELOSQLiteStatement());
-  EXPECT_FALSE(Database.Query(u"SELECT * FROM T;", Table));
-  EXPECT_EQ(Table, nullptr);
+  EXPECT_EQ(Database.Query(u"SELECT * FROM T;"), nullptr);
   EXPECT_EQ(Database.ExecuteInt64(u"SELECT N FROM T;"), 0);
 
   Database.Execute(u"INSERT INTO T VALUES(7); INSERT INTO T VALUES(9);");
@@ -107,8 +105,7 @@ TEST_F(SQLiteTest, FailingStatementsRaiseSQLitesMessage) {
   TKELOSQLiteDatabase Database(File());
   EXPECT_EQ(ErrorOf([&] { Database.Execute(u"SELECT * FROM Nowhere;"); }), "no such table: Nowhere");
   EXPECT_EQ(ErrorOf([&] { Database.ExecuteInt64(u"SELEKT 1;"); }), "near \"SELEKT\": syntax error");
-  std::unique_ptr<TKELOSQLiteTable> Table;
-  EXPECT_EQ(ErrorOf([&] { Database.Query(u"SELECT * FROM Nowhere;", Table); }), "no such table: Nowhere");
+  EXPECT_EQ(ErrorOf([&] { Database.Query(u"SELECT * FROM Nowhere;"); }), "no such table: Nowhere");
   Database.Execute(u"CREATE TABLE T (N INTEGER NOT NULL);");
   EXPECT_EQ(ErrorOf([&] { Database.Execute(u"INSERT INTO T VALUES(NULL);"); }), "NOT NULL constraint failed: T.N");
 }
@@ -152,8 +149,8 @@ TEST_F(SQLiteTest, RowsSurviveReopening) {
     Database.Execute(u"CREATE TABLE T (S TEXT); INSERT INTO T VALUES('kept');");
   }
   TKELOSQLiteDatabase Database(File());
-  std::unique_ptr<TKELOSQLiteTable> Table;
-  ASSERT_TRUE(Database.Query(u"SELECT S FROM T;", Table));
+  const auto Table = Database.Query(u"SELECT S FROM T;");
+  ASSERT_TRUE(Table);
   EXPECT_EQ(Table->FieldAsText("S"), u"kept");
 }
 

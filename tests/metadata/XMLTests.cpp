@@ -14,10 +14,7 @@ TKELOXMLDocument Loaded(std::string_view Bytes) {
   return Document;
 }
 
-bool Has(const TKELOXMLDocument& Document, TKELOXMLPath Path) {
-  TKELOXMLNode Node;
-  return Document.FindNode(Path, Node);
-}
+bool Has(const TKELOXMLDocument& Document, TKELOXMLPath Path) { return !Document.FindNode(Path).Empty(); }
 
 constexpr std::string_view Answer = R"(<?xml version="1.0" encoding="UTF-8"?>
 <metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#" xmlns:ext="http://example.org/ext">
@@ -32,23 +29,23 @@ constexpr std::string_view Answer = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST(XMLDocument, FindsByLocalNameFirstMatchAtEachLevel) {
   TKELOXMLDocument Document = Loaded(Answer);
-  TKELOXMLNode Release;
-  ASSERT_TRUE(Document.FindNode({"metadata", "release"}, Release));
+  const TKELOXMLNode Release = Document.FindNode({"metadata", "release"});
+  ASSERT_FALSE(Release.Empty());
   EXPECT_EQ(Release.Attribute("id"), u"first");
   EXPECT_EQ(Release.ChildText("title"), u"Rock & Roll <Live> 蜃気楼");
   EXPECT_EQ(Release.ChildText("date"), u"2004-06-09");  // prefixed element, matched by local name
 
   // A prefixed document finds the same paths.
   TKELOXMLDocument Prefixed = Loaded(R"(<mb:metadata xmlns:mb="urn:x"><mb:disc><mb:release id="p"/></mb:disc></mb:metadata>)");
-  TKELOXMLNode Node;
-  ASSERT_TRUE(Prefixed.FindNode({"metadata", "disc", "release"}, Node));
+  const TKELOXMLNode Node = Prefixed.FindNode({"metadata", "disc", "release"});
+  ASSERT_FALSE(Node.Empty());
   EXPECT_EQ(Node.Attribute("id"), u"p");
 }
 
 TEST(XMLDocument, AttributesAndMissingTexts) {
   TKELOXMLDocument Document = Loaded(Answer);
-  TKELOXMLNode Metadata;
-  ASSERT_TRUE(Document.FindNode({"metadata"}, Metadata));
+  const TKELOXMLNode Metadata = Document.FindNode({"metadata"});
+  ASSERT_FALSE(Metadata.Empty());
   // Namespace declarations are no attributes.
   EXPECT_EQ(Metadata.Attribute("ext"), u"");
   EXPECT_EQ(Metadata.Attribute("xmlns"), u"");
@@ -63,8 +60,8 @@ TEST(XMLDocument, FindingDoesNotCreateAndCreatingDoes) {
   EXPECT_FALSE(Has(Document, {"metadata", "release", "artist-credit"}));
   EXPECT_FALSE(Has(Document, {"release"}));  // paths start at the root element
 
-  TKELOXMLNode Release;
-  ASSERT_TRUE(Document.FindNode({"metadata", "release"}, Release));
+  TKELOXMLNode Release = Document.FindNode({"metadata", "release"});
+  ASSERT_FALSE(Release.Empty());
   TKELOXMLNode Name = Release.FindOrCreateNode({"artist-credit", "name-credit", "artist", "name"});
   EXPECT_FALSE(Name.Empty());
   EXPECT_EQ(Name.Text(), u"");
@@ -77,10 +74,20 @@ TEST(XMLDocument, FindingDoesNotCreateAndCreatingDoes) {
   EXPECT_TRUE(Has(Empty, {"metadata", "release"}));
 }
 
+TEST(XMLDocument, ReadingTextAtAPathChangesNothing) {
+  TKELOXMLDocument Document = Loaded(Answer);
+  const TKELOXMLNode Release = Document.FindNode({"metadata", "release"});
+  ASSERT_FALSE(Release.Empty());
+  EXPECT_EQ(Release.TextAt({"title"}), u"Rock & Roll <Live> 蜃気楼");
+  EXPECT_EQ(Release.TextAt({"artist-credit", "name-credit", "artist", "name"}), u"");
+  EXPECT_FALSE(Has(Document, {"metadata", "release", "artist-credit"}));
+  EXPECT_EQ(TKELOXMLNode().TextAt({"title"}), u"");
+}
+
 TEST(XMLDocument, EachDirectChildElementInOrder) {
   TKELOXMLDocument Document = Loaded(Answer);
-  TKELOXMLNode List;
-  ASSERT_TRUE(Document.FindNode({"metadata", "release", "track-list"}, List));
+  const TKELOXMLNode List = Document.FindNode({"metadata", "release", "track-list"});
+  ASSERT_FALSE(List.Empty());
   std::vector<std::u16string> Seen;
   List.ForEachChild([&](TKELOXMLNode Child) { Seen.push_back(Child.Attribute("n")); });
   EXPECT_EQ(Seen, (std::vector<std::u16string>{u"1", u"2", u"3"}));
@@ -93,12 +100,21 @@ TEST(XMLDocument, DocumentsThatAreNotWellFormedHoldNothing) {
       R"(<metadata><disc><release-list><release id="truncated">)",
       R"(<metadata><disc id="x"></metadata>)",
       "\xEF\xBB\xBF",
+      "<metadata/><metadata/>",
+      "<metadata/> and text",
+      "text, then <metadata/>",
   };
   for (const std::string_view Bytes : Cases) {
     SCOPED_TRACE(std::string(Bytes));
-    TKELOXMLDocument Document = Loaded(Bytes);
+    TKELOXMLDocument Document;
+    EXPECT_FALSE(Document.LoadFromBytes(Bytes));
     EXPECT_FALSE(Has(Document, {"metadata"}));
+    EXPECT_EQ(Document.RootName(), "");
   }
+  // Blanks, a declaration, comments and processing instructions beside the root are allowed.
+  TKELOXMLDocument Framed;
+  EXPECT_TRUE(Framed.LoadFromBytes("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- c --><?pi x?>\n<mb:metadata xmlns:mb=\"urn:x\"/>\n"));
+  EXPECT_EQ(Framed.RootName(), "metadata");
   // Loading again replaces what was there.
   TKELOXMLDocument Document = Loaded(Answer);
   Document.LoadFromBytes("<metadata><broken>");
@@ -108,8 +124,8 @@ TEST(XMLDocument, DocumentsThatAreNotWellFormedHoldNothing) {
 TEST(XMLDocument, EncodingsAsTheDocumentDeclares) {
   // ISO-8859-1 by declaration.
   TKELOXMLDocument Latin = Loaded("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>Gr\xE4" "fin</t>");
-  TKELOXMLNode Node;
-  ASSERT_TRUE(Latin.FindNode({"t"}, Node));
+  const TKELOXMLNode Node = Latin.FindNode({"t"});
+  ASSERT_FALSE(Node.Empty());
   EXPECT_EQ(Node.Text(), u"Gr\u00E4fin");
 
   // UTF-16 little-endian with a byte-order mark.
@@ -120,8 +136,9 @@ TEST(XMLDocument, EncodingsAsTheDocumentDeclares) {
     Bytes += static_cast<char>(Unit >> 8);
   }
   TKELOXMLDocument Wide = Loaded(Bytes);
-  ASSERT_TRUE(Wide.FindNode({"t"}, Node));
-  EXPECT_EQ(Node.Text(), u"\u00E9t\u00E9 \u65E5");
+  const TKELOXMLNode WideNode = Wide.FindNode({"t"});
+  ASSERT_FALSE(WideNode.Empty());
+  EXPECT_EQ(WideNode.Text(), u"\u00E9t\u00E9 \u65E5");
 }
 
 }  // namespace

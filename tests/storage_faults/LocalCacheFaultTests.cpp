@@ -59,8 +59,8 @@ class TLocalCacheFaults : public ::testing::Test {
   }
 
   std::u16string TitleOf(const std::u16string& CDDB, int32_t Track) {
-    TKELOCompactDiskTrackSummary Info;
-    return FCache->GetTrackInfo({CDDB, u""}, Track, Info) ? Info.Title : u"-";
+    const auto Info = FCache->GetTrackInfo({CDDB, u""}, Track);
+    return Info ? Info->Title : u"-";
   }
 
   // The earlier rows are all there, and nothing else but Extra's rows.
@@ -84,7 +84,7 @@ class TLocalCacheFaults : public ::testing::Test {
 };
 
 // The page limit holds the disc row and a few short tracks, not a track of 200 KB: the
-// transaction fails at its sixth insert, after five have gone in.
+// transaction fails at its sixth track insert, after the disc row and five tracks have gone in.
 TEST_F(TLocalCacheFaults, AFullDatabaseRollsTheTracksBackAndWorksOnceThereIsRoom) {
   const int64_t Pages = FCache->ExecuteInt64(u"PRAGMA page_count;");
   FCache->Execute(u"PRAGMA max_page_count = " + IntToText(Pages + 8) + u";");
@@ -92,18 +92,19 @@ TEST_F(TLocalCacheFaults, AFullDatabaseRollsTheTracksBackAndWorksOnceThereIsRoom
   const auto Disc = MakeDisc(u"fulldisc", {u"S1", u"S2", u"S3", u"S4", u"S5", Huge, u"S7"});
   EXPECT_EQ(RaisedMessage([&] { FCache->Add(*Disc); }), "database or disk is full");
 
-  // The disc row went in on its own before the transaction; none of its tracks stayed, seen
-  // through the cache's own connection and through another.
+  // Nothing of the disc stayed, neither its row nor any of its tracks, seen through the cache's
+  // own connection and through another.
   EXPECT_EQ(FCache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS WHERE sTITLE LIKE 'S%';"), 0);
   EXPECT_EQ(TitleOf(u"fulldisc", 0), u"-");
-  ExpectEarlierRowsOnlyAnd({"fulldisc|Artist|Album|1999|"}, {});
+  EXPECT_FALSE(FCache->HoldsDisk({u"fulldisc", u""}));
+  ExpectEarlierRowsOnlyAnd({}, {});
 
   // Still full: a short disc fits, a long one fails again the same way.
   FCache->Add(*MakeDisc(u"small", {u"Tiny"}));
   EXPECT_EQ(TitleOf(u"small", 0), u"Tiny");
   EXPECT_EQ(RaisedMessage([&] { FCache->Add(*Disc); }), "database or disk is full");
 
-  // Room again: the same disc is stored, its tracks attached to its first row.
+  // Room again: the same disc is stored.
   FCache->Execute(u"PRAGMA max_page_count = 1073741823;");
   FCache->Add(*Disc);
   EXPECT_EQ(TitleOf(u"fulldisc", 0), u"S1");
@@ -194,9 +195,9 @@ TEST(TLocalCacheOpenFaults, AFileThatIsNoDatabaseFailsTheOpenAndIsLeftAlone) {
   std::filesystem::remove(File);
   std::filesystem::rename(Folder.Path() / "repaired" / "CDDB.db", File);
   const auto Cache = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(Name);
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(Cache->GetTrackInfo({u"5c0d1e02", u""}, 1, Info));
-  EXPECT_EQ(Info.Title, u"Stored Two");
+  const auto Info = Cache->GetTrackInfo({u"5c0d1e02", u""}, 1);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Stored Two");
 }
 
 }  // namespace

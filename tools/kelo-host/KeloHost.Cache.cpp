@@ -30,6 +30,12 @@ std::unique_ptr<TKELOSQLiteDatabase> OpenExisting(const std::filesystem::path& F
   }
 }
 
+constexpr std::u16string_view ListDiscsStatement =
+    u"SELECT d.ID AS ID, d.sCDDB AS sCDDB, d.sALBUMARTIST AS sALBUMARTIST, d.sALBUM AS sALBUM, "
+    u"d.sYEAR AS sYEAR, d.sGenre AS sGenre, "
+    u"(SELECT COUNT(*) FROM TRACKS t WHERE t.DISKID = d.ID) AS nTRACKS FROM DISCS d ORDER BY d.ID;";
+constexpr std::u16string_view ListUnknownsStatement = u"SELECT sCDDB FROM UNKNOWNS ORDER BY ID;";
+
 }  // namespace
 
 std::filesystem::path TKeloHostCache::FileIn(const std::filesystem::path& ProfileFolder) {
@@ -42,18 +48,13 @@ TKeloHostCacheContents TKeloHostCache::List() {
   const std::unique_ptr<TKELOSQLiteDatabase> Database = OpenExisting(FFile);
   TKeloHostCacheContents Contents;
   try {
-    std::unique_ptr<TKELOSQLiteTable> Rows;
-    if (Database->Query(u"SELECT d.ID AS ID, d.sCDDB AS sCDDB, d.sALBUMARTIST AS sALBUMARTIST, d.sALBUM AS sALBUM, "
-                        u"d.sYEAR AS sYEAR, d.sGenre AS sGenre, "
-                        u"(SELECT COUNT(*) FROM TRACKS t WHERE t.DISKID = d.ID) AS nTRACKS FROM DISCS d ORDER BY d.ID;",
-                        Rows))
+    if (const std::unique_ptr<TKELOSQLiteTable> Rows = Database->Query(ListDiscsStatement))
       for (; !Rows->Eof(); Rows->Next())
         Contents.Discs.push_back({Rows->FieldAsInt64("ID"), Rows->FieldAsText("sCDDB"),
                                   Rows->FieldAsText("sALBUMARTIST"), Rows->FieldAsText("sALBUM"),
                                   Rows->FieldAsText("sYEAR"), Rows->FieldAsText("sGenre"),
                                   Rows->FieldAsInt64("nTRACKS")});
-    Rows.reset();
-    if (Database->Query(u"SELECT sCDDB FROM UNKNOWNS ORDER BY ID;", Rows))
+    if (const std::unique_ptr<TKELOSQLiteTable> Rows = Database->Query(ListUnknownsStatement))
       for (; !Rows->Eof(); Rows->Next()) Contents.Unknowns.push_back(Rows->FieldAsText("sCDDB"));
   } catch (const EKELOError& Error) {
     throw EKeloHostFailure{"cannot read the cache " + PathText(FFile) + ": " + Error.what()};

@@ -2,10 +2,11 @@
 #
 # Our own code takes its flags from one interface target, kelo_build_flags: every library,
 # program and test of ours links it (the helpers below do so themselves), third-party code does
-# not, so its warnings stay off and it is built as it comes.
+# not, so its warnings stay off and it is built as it comes. Compile options are for the C and
+# C++ compilers only: the resource compiler takes none of them.
 add_library(kelo_build_flags INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(kelo_build_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(kelo_build_flags INTERFACE "$<$<COMPILE_LANGUAGE:C,CXX>:-Wall;-Wextra;-Wno-unused-parameter>")
 endif()
 
 # Plugin code is hidden by default; only the export (and the stand-ins' C functions) are visible.
@@ -15,10 +16,11 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 if(KELO_SANITIZE STREQUAL "address")
   set(kelo_sanitizer_flags -fsanitize=address,undefined)
-  target_compile_options(kelo_build_flags INTERFACE ${kelo_sanitizer_flags} -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(kelo_build_flags INTERFACE
+    "$<$<COMPILE_LANGUAGE:C,CXX>:${kelo_sanitizer_flags};-fno-sanitize-recover=undefined;-fno-omit-frame-pointer>")
   target_link_options(kelo_build_flags INTERFACE ${kelo_sanitizer_flags})
 elseif(KELO_SANITIZE STREQUAL "thread")
-  target_compile_options(kelo_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(kelo_build_flags INTERFACE "$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=thread;-fno-omit-frame-pointer>")
   target_link_options(kelo_build_flags INTERFACE -fsanitize=thread)
 elseif(NOT KELO_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KELO_SANITIZE must be empty, 'address' or 'thread'")

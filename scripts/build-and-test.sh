@@ -7,11 +7,12 @@
 #   win32    build/win32    the release build and all its tests, under Wine; dist/ and the zip
 #   fuzz     build/fuzz     every libFuzzer target for 60 s (clang 14, scripts/fuzz.sh)
 # Usage: build-and-test.sh [native|asan|tsan|win32|fuzz ...]   (default: all five)
-# Exits non-zero when any step of any configuration fails.
+# KELO_JOBS sets the parallel jobs (default: every core). Exits non-zero when any step of any
+# configuration fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${KELO_JOBS:-$(nproc)}"  # parallel jobs of the builds and the tests
 configs=("$@")
 [ "${#configs[@]}" -gt 0 ] || configs=(native asan tsan win32 fuzz)
 for config in "${configs[@]}"; do

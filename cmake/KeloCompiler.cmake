@@ -1,6 +1,12 @@
 # Warnings, visibility and the sanitizer configurations.
+#
+# Our own code takes its flags from one interface target, kelo_build_flags: every library,
+# program and test of ours links it (the helpers below do so themselves), third-party code does
+# not, so its warnings stay off and it is built as it comes. Compile options are for the C and
+# C++ compilers only: the resource compiler takes none of them.
+add_library(kelo_build_flags INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(kelo_build_flags INTERFACE "$<$<COMPILE_LANGUAGE:C,CXX>:-Wall;-Wextra;-Wno-unused-parameter>")
 endif()
 
 # Plugin code is hidden by default; only the export (and the stand-ins' C functions) are visible.
@@ -9,11 +15,13 @@ set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 if(KELO_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  set(kelo_sanitizer_flags -fsanitize=address,undefined)
+  target_compile_options(kelo_build_flags INTERFACE
+    "$<$<COMPILE_LANGUAGE:C,CXX>:${kelo_sanitizer_flags};-fno-sanitize-recover=undefined;-fno-omit-frame-pointer>")
+  target_link_options(kelo_build_flags INTERFACE ${kelo_sanitizer_flags})
 elseif(KELO_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=thread)
+  target_compile_options(kelo_build_flags INTERFACE "$<$<COMPILE_LANGUAGE:C,CXX>:-fsanitize=thread;-fno-omit-frame-pointer>")
+  target_link_options(kelo_build_flags INTERFACE -fsanitize=thread)
 elseif(NOT KELO_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KELO_SANITIZE must be empty, 'address' or 'thread'")
 endif()
@@ -21,26 +29,18 @@ endif()
 if(WIN32)
   # Link libgcc, libstdc++ and winpthread statically: the DLLs and programs import system DLLs
   # (and the BASS libraries) only.
-  add_link_options(-static -static-libgcc -static-libstdc++)
-  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_link_options(kelo_build_flags INTERFACE -static -static-libgcc -static-libstdc++)
+  target_compile_definitions(kelo_build_flags INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 endif()
 
-# kelo_add_unit_library(name SOURCES ... [LIBS ...]): a static library of the listed sources
-# that exist (areas arrive one by one; a missing unit is simply not built yet).
+# kelo_add_unit_library(name SOURCES ... [LIBS ...]): a static library of the listed sources.
+# A listed file that does not exist fails the configuration.
 function(kelo_add_unit_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  set(existing)
-  foreach(src IN LISTS ARG_SOURCES)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-      list(APPEND existing ${src})
-    endif()
-  endforeach()
-  if(NOT existing)
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
-    return()
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "kelo_add_unit_library(${name}): no SOURCES")
   endif()
-  add_library(${name} STATIC ${existing})
+  add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} kelo_build_flags)
 endfunction()

@@ -17,7 +17,8 @@ endfunction()
 # Third-party code is built as it comes: our warnings are not its concern.
 function(kelo_third_party target)
   target_compile_options(${target} PRIVATE -w)
-  set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET default CXX_VISIBILITY_PRESET default)
+  set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET default CXX_VISIBILITY_PRESET default
+                                             KELO_THIRD_PARTY TRUE)
 endfunction()
 
 # SQLite: thread-safe (serialized) and otherwise the default build, so double-quoted string

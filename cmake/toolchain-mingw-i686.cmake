@@ -10,6 +10,8 @@ set(CMAKE_CXX_COMPILER ${KELO_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER  ${KELO_MINGW_PREFIX}-windres)
 set(CMAKE_DLLTOOL      ${KELO_MINGW_PREFIX}-dlltool)
 set(CMAKE_OBJDUMP      ${KELO_MINGW_PREFIX}-objdump)
+set(CMAKE_OBJCOPY      ${KELO_MINGW_PREFIX}-objcopy)
+set(CMAKE_STRIP        ${KELO_MINGW_PREFIX}-strip)
 set(CMAKE_AR           ${KELO_MINGW_PREFIX}-ar)
 set(CMAKE_RANLIB       ${KELO_MINGW_PREFIX}-ranlib)
 

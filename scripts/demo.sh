@@ -10,15 +10,19 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="$root/build/native"
-fixtures="${KELO_FIXTURES_DIR:-$root/../shared/fixtures}"
+source "$root/scripts/cmake-cache.sh"
 
-bash "$root/scripts/install-deps.sh"
+# Only what the native build needs: no cross compiler, Wine or clang.
+bash "$root/scripts/install-deps.sh" native
 mkdir -p "$root/build"
-# The same configuration as the native one of build-and-test.sh, so both share the folder.
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELO_BUILD_BENCH=ON >"$dir.demo.log" 2>&1 ||
+# The native preset of build-and-test.sh, so both share the folder; KELO_FIXTURES_DIR in the
+# environment tells the build where the test data are.
+(cd "$root" && cmake --preset native ${KELO_FIXTURES_DIR:+"-DKELO_FIXTURES_DIR=$KELO_FIXTURES_DIR"}) >"$dir.demo.log" 2>&1 ||
   { cat "$dir.demo.log"; exit 1; }
 cmake --build "$dir" -j "$(nproc)" --target kelo-host >>"$dir.demo.log" 2>&1 ||
   { grep -A 25 '^FAILED:' "$dir.demo.log" || tail -n 60 "$dir.demo.log"; exit 1; }
+# The reference data, as the build knows them.
+fixtures="$(kelo_cache_value "$dir" KELO_FIXTURES_DIR)"
 
 kelo_host="$dir/bin/kelo-host"
 [ "$#" -eq 0 ] || exec "$kelo_host" "$@"

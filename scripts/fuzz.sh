@@ -14,7 +14,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
-fixtures="$root/../shared/fixtures"
+source "$root/scripts/cmake-cache.sh"
 all_targets=(cdtext cuesheet uri musicbrainz localdb)
 
 seconds=60
@@ -32,20 +32,18 @@ for target in "${targets[@]}"; do
   case " ${all_targets[*]} " in *" $target "*) ;; *) echo "unknown target: $target (${all_targets[*]})" >&2; exit 2 ;; esac
 done
 
-# Every library the targets link is built with coverage and the sanitizers, so libFuzzer
-# steers by the parsers' own branches; the targets add -fsanitize=fuzzer themselves.
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# The fuzz preset builds every library the targets link with coverage and the sanitizers, so
+# libFuzzer steers by the parsers' own branches; the targets add -fsanitize=fuzzer themselves.
 echo "=== fuzz: configure and build ($build)"
 mkdir -p "$build"
-if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-      -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-      -DKELO_BUILD_FUZZ=ON -DKELO_BUILD_BENCH=OFF >"$build.log" 2>&1 ||
-   ! cmake --build "$build" --target kelo_fuzz -j "$(nproc)" >>"$build.log" 2>&1; then
+if ! (cd "$root" && cmake --preset fuzz >"$build.log" 2>&1 &&
+      cmake --build --preset fuzz -j "$(nproc)" >>"$build.log" 2>&1); then
   grep -A 25 -E '^FAILED:|CMake Error' "$build.log" | head -n 100 || tail -n 60 "$build.log"
   echo "*** fuzz build failed"
   exit 1
 fi
+# The reference data, as the build knows them.
+fixtures="$(kelo_cache_value "$build" KELO_FIXTURES_DIR)"
 
 # The MusicBrainz target reads one input as two answers (disc, NUL, release): every disc answer
 # of the fixtures is paired with every release answer.

@@ -1,42 +1,88 @@
 #!/usr/bin/env bash
-# Installs everything a fresh Debian 12 machine lacks to build and test kelo_cdda:
-# the native toolchain and libraries, the i686 mingw-w64 cross compiler, Wine (32-bit),
-# clang for the fuzz targets, and the Debian source packages built inside the Win32 build.
-# Safe to run again: it only installs what is missing.
+# Installs what a fresh Debian 12 machine lacks to build and test kelo_cdda, in three groups:
+#   native  the native build, its tests and benchmarks, and the demo: toolchain and libraries
+#   win32   the 32-bit Windows build: the i686 mingw-w64 cross compiler, Wine (32-bit) and the
+#           Debian source packages (SQLite, pugixml) compiled inside that build
+#   fuzz    clang 14 and its sanitizer runtimes, for the libFuzzer targets
+# Usage: install-deps.sh [--dry-run] [native|win32|fuzz ...]   (default: all three)
+# The native group always comes along: the other builds use its tools and libraries too.
+# Safe to run again: it only installs what is missing. --dry-run prints what it would do and
+# changes nothing.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 thirdparty="${KELO_THIRDPARTY_DIR:-$here/.thirdparty}"
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-
-packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev python3 file binutils tcl util-linux
+native_packages=(
+  build-essential cmake ninja-build pkg-config python3 file binutils util-linux zip
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev libpugixml-dev
+  libsqlite3-dev libpugixml-dev libssl-dev
   libcdio-dev libiso9660-dev libcdio-paranoia-dev libdiscid-dev libcurl4-openssl-dev
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  clang-14 libclang-rt-14-dev llvm-14
-  wine wine32:i386
+  libsndfile1-dev libflac-dev flac
 )
+win32_packages=(
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+  wine wine32:i386
+  dpkg-dev tcl
+)
+fuzz_packages=(clang-14 libclang-rt-14-dev llvm-14)
 
-missing=()
-need_i386=0
-if ! dpkg --print-foreign-architectures | grep -qx i386; then need_i386=1; fi
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+dry_run=0
+groups=()
+for arg in "$@"; do
+  case "$arg" in
+    --dry-run) dry_run=1 ;;
+    native|win32|fuzz) groups+=("$arg") ;;
+    *) echo "usage: install-deps.sh [--dry-run] [native|win32|fuzz ...]" >&2; exit 2 ;;
+  esac
+done
+[ "${#groups[@]}" -gt 0 ] || groups=(native win32 fuzz)
+wanted() { [[ " ${groups[*]} " == *" $1 "* ]]; }
+chosen=(native)
+for group in win32 fuzz; do
+  if wanted "$group"; then chosen+=("$group"); fi
 done
 
-need_src=0
-[ -d "$thirdparty/sqlite3" ] && [ -d "$thirdparty/pugixml" ] || need_src=1
+packages=("${native_packages[@]}")
+if wanted win32; then packages+=("${win32_packages[@]}"); fi
+if wanted fuzz; then packages+=("${fuzz_packages[@]}"); fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+missing=()
+for package in "${packages[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+
+# Wine's 32-bit half comes from the i386 architecture; the Win32 build compiles SQLite and
+# pugixml from Debian's source packages.
+need_i386=0
+need_sources=0
+need_amalgamation=0
+if wanted win32; then
+  dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1
+  [ -d "$thirdparty/sqlite3" ] && [ -d "$thirdparty/pugixml" ] || need_sources=1
+  [ -f "$thirdparty/sqlite3-amalgamation/sqlite3.c" ] && [ -f "$thirdparty/sqlite3-amalgamation/sqlite3.h" ] ||
+    need_amalgamation=1
+fi
+
+if [ "$dry_run" -eq 1 ]; then
+  yes_no() { [ "$1" -eq 1 ] && echo yes || echo no; }
+  echo "groups: ${chosen[*]}"
+  echo "to install: ${missing[*]:-nothing}"
+  echo "add architecture i386: $(yes_no "$need_i386")"
+  echo "fetch third-party sources: $(yes_no "$need_sources")"
+  echo "make the SQLite amalgamation: $(yes_no "$need_amalgamation")"
+  exit 0
+fi
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 if [ "$need_i386" -eq 1 ]; then as_root dpkg --add-architecture i386; fi
 
-if [ "${#missing[@]}" -gt 0 ] || [ "$need_i386" -eq 1 ] || [ "$need_src" -eq 1 ]; then
+if [ "${#missing[@]}" -gt 0 ] || [ "$need_i386" -eq 1 ] || [ "$need_sources" -eq 1 ]; then
   # Source packages need a deb-src line for the same suites as the binary ones.
-  if ! grep -rqsE '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if [ "$need_sources" -eq 1 ] &&
+     ! grep -rqsE '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     as_root tee /etc/apt/sources.list.d/kelo-deb-src.sources >/dev/null <<'SRC'
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -51,6 +97,11 @@ fi
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "installing: ${missing[*]}"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ! wanted win32; then
+  echo "dependencies ready (${chosen[*]})"
+  exit 0
 fi
 
 fetch_source() { # name -> $thirdparty/name (unpacked Debian source tree, patches applied)
@@ -82,4 +133,4 @@ make_sqlite_amalgamation() {
 }
 make_sqlite_amalgamation
 
-echo "dependencies ready (third-party sources in $thirdparty)"
+echo "dependencies ready (${chosen[*]}; third-party sources in $thirdparty)"

@@ -1,8 +1,8 @@
 # cmake -DDIST=build/win32/dist -DPLUGIN=bin/kelo_cdda.dll -P CheckDist.cmake
 file(GLOB found RELATIVE "${DIST}" "${DIST}/*")
 list(SORT found)
-if(NOT found STREQUAL "INSTALL.txt;kelo_cdda.dll")
-  message(FATAL_ERROR "${DIST} holds [${found}], not exactly INSTALL.txt and kelo_cdda.dll")
+if(NOT found STREQUAL "INSTALL.txt;SHA256SUMS;kelo_cdda.dll;kelo_cdda.dll.debug")
+  message(FATAL_ERROR "${DIST} holds [${found}], not exactly INSTALL.txt, SHA256SUMS, kelo_cdda.dll and its .debug")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${PLUGIN}" "${DIST}/kelo_cdda.dll" RESULT_VARIABLE differs)
 if(differs)

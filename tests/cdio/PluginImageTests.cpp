@@ -54,9 +54,10 @@ TEST_F(PluginImage, ADecoderPlaysATrackByteForByte) {
   ASSERT_EQ(static_cast<int64_t>(Whole.size()), Length);
   EXPECT_TRUE(MatchesImage(uint64_t{Track2} * Sector, Whole.data(), Whole.size()));
 
-  // A seek to an odd byte, as the player's position bar makes them, plays on from that byte.
-  const int64_t Target = Length / 3 + 1;
-  ASSERT_NE(Decoder->SeekToBytePosition(Target), 0);
+  // A seek to an odd byte, as the player's position bar makes them, plays on from the sample
+  // frame that byte lies in: the decoder reports where BASS landed.
+  const int64_t Target = Length / 3;  // a whole frame: 784 bytes a sector
+  ASSERT_NE(Decoder->SeekToBytePosition(Target + 1), 0);
   EXPECT_EQ(Decoder->QueryBytePosition(), Target);
   const std::vector<uint8_t> Rest = ReadAll();
   ASSERT_EQ(static_cast<int64_t>(Rest.size()), Length - Target);

@@ -23,6 +23,8 @@ class TBASSStream {
 
   // The stream's handle; 0 when there is none, it was freed or it is gone.
   uint32_t Handle() const noexcept;
+  // Whether the owner was given a stream, whatever became of it since.
+  bool Opened() const noexcept { return FHandle != nullptr; }
   // Frees the stream, once; later calls do nothing.
   void Free() noexcept;
 

@@ -88,9 +88,9 @@ int32_t KELO_CALL TKELOCustomBASSDecoder::ReadData(void* Buffer, int32_t Count) 
   return Written;
 }
 
-bool TKELOCustomBASSDecoderExtension::CheckStreamHandle(uint32_t AHandle, IKELOErrorInfo* ErrorInfo,
+bool TKELOCustomBASSDecoderExtension::CheckStreamHandle(const TBASSStream& AStream, IKELOErrorInfo* ErrorInfo,
                                                         HRESULT& Result) {
-  const bool Success = AHandle != 0;
+  const bool Success = AStream.Opened();
   if (!Success && ErrorInfo) {
     const int32_t Code = BASS_ErrorGetCode();
     if (Code != BASS_ERROR_FILEOPEN && Code != BASS_ERROR_FILEFORM) {

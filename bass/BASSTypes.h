@@ -55,8 +55,9 @@ class TKELOCustomBASSDecoderExtension : public TInterfacedObjectEx {
   TKELOCustomBASSDecoderExtension() noexcept = default;
   ~TKELOCustomBASSDecoderExtension() override = default;
 
-  // Whether AHandle is a stream; Result is S_OK or E_FAIL. A zero handle is reported through
-  // ErrorInfo (when given) as "BASS Decoder: " and BASS's error text, with BASS's code, except
-  // for codes 2 and 41. Raises when the host cannot make the message string.
-  static bool CheckStreamHandle(uint32_t AHandle, IKELOErrorInfo* ErrorInfo, HRESULT& Result);
+  // Whether AStream was opened (a newer stream may have taken its place since: it still was);
+  // Result is S_OK or E_FAIL. A stream BASS refused is reported through ErrorInfo (when given) as
+  // "BASS Decoder: " and BASS's error text, with BASS's code, except for codes 2 and 41. Raises
+  // when the host cannot make the message string.
+  static bool CheckStreamHandle(const TBASSStream& AStream, IKELOErrorInfo* ErrorInfo, HRESULT& Result);
 };

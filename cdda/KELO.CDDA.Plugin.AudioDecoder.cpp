@@ -61,7 +61,7 @@ HRESULT KELO_CALL TKELOCDDADecoderExtension::CreateDecoder(IKELOString* FileName
     if (!Place) return E_PENDING;
     TBASSStream Stream = OpenCDStream(static_cast<uint32_t>(Disk), static_cast<uint32_t>(Track), BASS_STREAM_DECODE);
     HRESULT Result = E_FAIL;
-    if (!CheckStreamHandle(Stream.Handle(), ErrorInfo, Result)) return Result;
+    if (!CheckStreamHandle(Stream, ErrorInfo, Result)) return Result;
     HandOut(Make<TKELOCDDADecoder>(std::move(Place), std::move(Stream)), Decoder);
     return Result;
   });

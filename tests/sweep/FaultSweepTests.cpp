@@ -178,8 +178,11 @@ class TFaultSweep : public ::testing::Test {
       Found.push_back("the refused stream was not reported as \"BASS Decoder: Its not an audio track\" (17)");
     if (Outcome.LiveObjectsLeft != 0)
       Found.push_back(std::to_string(Outcome.LiveObjectsLeft) + " host objects left alive");
-    // A free that BASS refused leaves that one stream to BASS.
-    const int32_t RefusedFrees = Fault.Kind == TFault::TKind::BASS && Fault.Function == KELOSimFn_BASS_StreamFree ? 1 : 0;
+    // A free that BASS refused leaves that one stream to BASS, until the later creation on its
+    // drive takes the drive's one stream over.
+    const bool TakenOver = Outcome.HadFactory && Outcome.LaterDecoder == S_OK;
+    const int32_t RefusedFrees =
+        Fault.Kind == TFault::TKind::BASS && Fault.Function == KELOSimFn_BASS_StreamFree && !TakenOver ? 1 : 0;
     if (Outcome.LiveStreams != RefusedFrees) Found.push_back(std::to_string(Outcome.LiveStreams) + " streams left open");
     if (Outcome.HadFactory && Outcome.LaterDecoder != S_OK)
       Found.push_back("a later decoder creation answered " + ResultName(Outcome.LaterDecoder) + ": a decoder is still counted");

@@ -72,13 +72,19 @@ bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskIn
       continue;
     }
 
+    if (SameTag(Parsed.Name, "GENRE")) {
+      DiskInfo.SetGenre(AnsiToText(Parsed.Value));  // there is no per-track genre
+      continue;
+    }
+    // Only the texts a track shows make it: a disc whose CD-Text holds ISRCs, songwriters or
+    // messages but no titles has no names here, so the other sources are asked for them.
+    const bool Title = SameTag(Parsed.Name, "TITLE");
+    if (!Title && !SameTag(Parsed.Name, "PERFORMER")) continue;
     const int32_t Number = static_cast<int32_t>(Parsed.Number);
     while (Tracks.Count() < Number) Tracks.Add(std::u16string(), std::u16string());
-    if (SameTag(Parsed.Name, "GENRE"))
-      DiskInfo.SetGenre(AnsiToText(Parsed.Value));  // there is no per-track genre
-    else if (SameTag(Parsed.Name, "TITLE"))
+    if (Title)
       Tracks.Items(Number - 1).SetTitle(AnsiToText(Parsed.Value));
-    else if (SameTag(Parsed.Name, "PERFORMER"))
+    else
       Tracks.Items(Number - 1).SetArtist(AnsiToText(Parsed.Value));
   }
   return Tracks.Count() > 0;

@@ -267,7 +267,7 @@ class TWorker {
     const auto Items = S.Core().MenuManager().Show(*FEntry.Get());
     for (const auto& Item : Items) {
       const auto Caption = Item->Caption();
-      if (Caption != u"HARBOUR" && Caption != u"CACHED" && Caption != u"Drive")
+      if (Caption.size() != 10 || Caption.compare(0, 7, u"Drive (") != 0 || Caption.compare(8, 2, u":)") != 0)
         FLog.Violation("a menu item \"" + TextToUTF8(Caption) + "\"");
     }
     const auto Availability = FEntry->Availability();

@@ -96,4 +96,40 @@ TEST_F(PluginImage, TheTrackInfoProviderNamesTracksFromTheImagesCDText) {
   EXPECT_TRUE(Core->HTTPClient().URLs().empty());
 }
 
+// A disc whose own track numbers start at 4: the plugin is not told the first track's number and
+// does not guess it, so the tag list's track 4 is not the first track. Nothing breaks: the tracks
+// keep their default names beside the disc's album, and the web service is not asked.
+class PluginImageNumbers : public TKeloPluginTest {
+ protected:
+  void SetUp() override {
+    KELOSim_Reset();
+    WriteBin(Folder / "four.bin", 300);
+    WriteText(Folder / "four.cue",
+              "TITLE \"Late Start\"\nFILE \"four.bin\" BINARY\n"
+              "  TRACK 04 AUDIO\n    TITLE \"Four\"\n    INDEX 01 00:00:00\n"
+              "  TRACK 05 AUDIO\n    TITLE \"Five\"\n    INDEX 01 00:01:00\n"
+              "  TRACK 06 AUDIO\n    TITLE \"Six\"\n    INDEX 01 00:02:00\n");
+    Mount(LetterD, Folder / "four.cue");
+    StartPlugin();
+  }
+
+  TTempFolder Folder;
+};
+
+TEST_F(PluginImageNumbers, ADiscWhoseTracksStartAtFourIsNamedWithoutFault) {
+  const auto Provider = Registered<IKELOExtensionFileInfoProvider>(IKELOServiceFileInfo::IID);
+  ASSERT_TRUE(Provider);
+  std::vector<std::u16string> Titles;
+  for (const char16_t* URI : {u"D:\\AudioCD:01.cda", u"D:\\AudioCD:02.cda", u"D:\\AudioCD:03.cda"}) {
+    const auto Name = Core->NewString(URI);
+    const auto Info = Core->NewFileInfo();
+    ASSERT_EQ(Provider->GetFileInfo(Name.Get(), Info.Get()), S_OK);
+    Titles.push_back(Info->Properties().Text(KELOFileInfoProperty::Title));
+    EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Album), u"Late Start");
+  }
+  // Tag track 4 is the fourth entry, past the three tracks: the first three have no title.
+  EXPECT_EQ(Titles, (std::vector<std::u16string>{u"AudioTrack 1", u"AudioTrack 2", u"AudioTrack 3"}));
+  EXPECT_TRUE(Core->HTTPClient().URLs().empty());
+}
+
 }  // namespace

@@ -126,24 +126,25 @@ bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskN
     Load(Uncached, DiskNumber);
     return FillInfo(Uncached, TrackNumber, Info);
   }
-  const TKELOCompactDisk* Disk = nullptr;
-  {
-    // Held across the drive read and the parsing, so a disc is read once however many threads
-    // ask at the same moment.
-    const std::lock_guard<std::mutex> Lock(FCacheLock);
-    auto Found = FCache.find(CDDB);
-    if (Found == FCache.end()) {
-      std::unique_ptr<TKELOCompactDisk> Loaded;
-      if (const char* CDText = BASS_CD_GetID(static_cast<uint32_t>(DiskNumber), BASS_CDID_TEXT)) {
-        Loaded = std::make_unique<TKELOCompactDisk>();
-        Load(*Loaded, CDText);
-      }
-      Found = FCache.emplace(CDDB, std::move(Loaded)).first;
+  TDiscCell& Cell = CellOf(CDDB);
+  const std::lock_guard<std::mutex> Lock(Cell.Lock);
+  if (!Cell.Read) {
+    std::unique_ptr<TKELOCompactDisk> Loaded;
+    if (const char* CDText = BASS_CD_GetID(static_cast<uint32_t>(DiskNumber), BASS_CDID_TEXT)) {
+      Loaded = std::make_unique<TKELOCompactDisk>();
+      Load(*Loaded, CDText);
     }
-    Disk = Found->second.get();
+    Cell.Disc = std::move(Loaded);
+    Cell.Read = true;
   }
-  // A stored disc is never changed and lives as long as the reader: it is read without the lock.
-  return Disk && FillInfo(*Disk, TrackNumber, Info);
+  return Cell.Disc && FillInfo(*Cell.Disc, TrackNumber, Info);
+}
+
+TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string& CDDB) {
+  const std::lock_guard<std::mutex> Lock(FCacheLock);
+  auto& Cell = FCache[CDDB];
+  if (!Cell) Cell = std::make_unique<TDiscCell>();
+  return *Cell;
 }
 
 bool TKELOCDTextProvider::FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber,

@@ -15,22 +15,29 @@ namespace {
 // Three tracks; the second starts 2 s into its pregap and ends on an odd sector.
 constexpr int32_t Track2 = 900, Track3 = 2000, BinEnd = 2600;
 
-class PluginImage : public TKeloPluginTest {
+// The plugin started over drive D holding the image of a sheet whose audio is "disc.bin".
+class TPluginOverImage : public TKeloPluginTest {
  protected:
-  void SetUp() override {
+  void MountAndStart(uint64_t Sectors, const std::string& Sheet) {
     KELOSim_Reset();
-    WriteBin(Folder / "album.bin", BinEnd);
-    WriteText(Folder / "album.cue",
-              "TITLE \"Caf\xE9 Album\"\nPERFORMER \"Image Band\"\nFILE \"album.bin\" BINARY\n"
-              "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
-              "  TRACK 02 AUDIO\n    TITLE \"Second Song\"\n    PERFORMER \"Guest Singer\"\n"
-              "    INDEX 00 " + MSF(Track2 - 150) + "\n    INDEX 01 " + MSF(Track2) + "\n"
-              "  TRACK 03 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 " + MSF(Track3) + "\n");
-    Mount(LetterD, Folder / "album.cue");
+    WriteBin(Folder / "disc.bin", Sectors);
+    WriteText(Folder / "disc.cue", Sheet);
+    Mount(LetterD, Folder / "disc.cue");
     StartPlugin();
   }
 
   TTempFolder Folder;
+};
+
+class PluginImage : public TPluginOverImage {
+ protected:
+  void SetUp() override {
+    MountAndStart(BinEnd, "TITLE \"Caf\xE9 Album\"\nPERFORMER \"Image Band\"\nFILE \"disc.bin\" BINARY\n"
+                          "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
+                          "  TRACK 02 AUDIO\n    TITLE \"Second Song\"\n    PERFORMER \"Guest Singer\"\n"
+                          "    INDEX 00 " + MSF(Track2 - 150) + "\n    INDEX 01 " + MSF(Track2) + "\n"
+                          "  TRACK 03 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 " + MSF(Track3) + "\n");
+  }
 };
 
 TEST_F(PluginImage, ADecoderPlaysATrackByteForByte) {
@@ -99,24 +106,11 @@ TEST_F(PluginImage, TheTrackInfoProviderNamesTracksFromTheImagesCDText) {
 // A disc whose own track numbers start at 4: the plugin is not told the first track's number and
 // does not guess it, so the tag list's track 4 is not the first track. Nothing breaks: the tracks
 // keep their default names beside the disc's album, and the web service is not asked.
-class PluginImageNumbers : public TKeloPluginTest {
- protected:
-  void SetUp() override {
-    KELOSim_Reset();
-    WriteBin(Folder / "four.bin", 300);
-    WriteText(Folder / "four.cue",
-              "TITLE \"Late Start\"\nFILE \"four.bin\" BINARY\n"
-              "  TRACK 04 AUDIO\n    TITLE \"Four\"\n    INDEX 01 00:00:00\n"
-              "  TRACK 05 AUDIO\n    TITLE \"Five\"\n    INDEX 01 00:01:00\n"
-              "  TRACK 06 AUDIO\n    TITLE \"Six\"\n    INDEX 01 00:02:00\n");
-    Mount(LetterD, Folder / "four.cue");
-    StartPlugin();
-  }
-
-  TTempFolder Folder;
-};
-
-TEST_F(PluginImageNumbers, ADiscWhoseTracksStartAtFourIsNamedWithoutFault) {
+TEST_F(TPluginOverImage, ADiscWhoseTracksStartAtFourIsNamedWithoutFault) {
+  MountAndStart(300, "TITLE \"Late Start\"\nFILE \"disc.bin\" BINARY\n"
+                     "  TRACK 04 AUDIO\n    TITLE \"Four\"\n    INDEX 01 00:00:00\n"
+                     "  TRACK 05 AUDIO\n    TITLE \"Five\"\n    INDEX 01 00:01:00\n"
+                     "  TRACK 06 AUDIO\n    TITLE \"Six\"\n    INDEX 01 00:02:00\n");
   const auto Provider = Registered<IKELOExtensionFileInfoProvider>(IKELOServiceFileInfo::IID);
   ASSERT_TRUE(Provider);
   std::vector<std::u16string> Titles;

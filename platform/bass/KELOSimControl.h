@@ -160,7 +160,7 @@ KELOSIM_API void KELOSim_AllowManyStreamsPerDrive(int32_t Enabled);
 // Calls of a function since load, reset or ClearLog, failed ones included.
 KELOSIM_API int32_t KELOSim_GetCallCount(int32_t Function);
 
-// BASS_CD_GetID calls for one kind.
+// BASS_CD_GetID calls for one kind (the first 64 kinds asked for are counted).
 KELOSIM_API int32_t KELOSim_GetIDCallCount(uint32_t Kind);
 
 // Streams created (successful BASS_CD_StreamCreate), freed (successful BASS_StreamFree) and alive.
@@ -171,14 +171,14 @@ KELOSIM_API int32_t KELOSim_GetLiveStreams(void);
 // The handle of the last stream created, 0 when none.
 KELOSIM_API uint32_t KELOSim_GetLastStreamHandle(void);
 
-// BASS_SetConfig calls in order (failed ones included, marked by Succeeded 0).
+// BASS_SetConfig calls in order (failed ones included, marked by Succeeded 0), the first 4096.
 KELOSIM_API int32_t KELOSim_GetConfigLogCount(void);
 KELOSIM_API int32_t KELOSim_GetConfigLogEntry(int32_t Index, uint32_t* Option, uint32_t* Value, int32_t* Succeeded);
 
 // The value a BASS_SetConfig option holds; 0 when never set successfully.
 KELOSIM_API int32_t KELOSim_GetConfigValue(uint32_t Option, uint32_t* Value);
 
-// BASS_ChannelSetAttribute calls in order (failed ones included).
+// BASS_ChannelSetAttribute calls in order (failed ones included), the first 4096.
 KELOSIM_API int32_t KELOSim_GetAttributeLogCount(void);
 KELOSIM_API int32_t KELOSim_GetAttributeLogEntry(int32_t Index, uint32_t* Handle, uint32_t* Attribute, float* Value,
                                                  int32_t* Succeeded);

@@ -46,7 +46,7 @@ void TKELOSimRecorder::Record(const KELOSimCall& Call, const TKELOSimEffects& Ef
                            FloatOfBits(Call.Argument2), Succeeded});
       break;
     case KELOSimFn_BASS_CD_GetID:
-      ++FIDCallCounts[static_cast<uint32_t>(Call.Argument1)];
+      CountIDCall(static_cast<uint32_t>(Call.Argument1));
       break;
     case KELOSimFn_BASS_CD_StreamCreate:
       FStreamsCreated += Succeeded ? 1 : 0;
@@ -59,6 +59,15 @@ void TKELOSimRecorder::Record(const KELOSimCall& Call, const TKELOSimEffects& Ef
   }
   FStreamsFreed += Effects.StreamsFreed;
   FCalls.Add(Call);
+}
+
+// Kinds beyond the bound are not counted: a caller passing every number cannot grow the map.
+void TKELOSimRecorder::CountIDCall(uint32_t Kind) {
+  const auto Found = FIDCallCounts.find(Kind);
+  if (Found != FIDCallCounts.end())
+    ++Found->second;
+  else if (FIDCallCounts.size() < MaxIDKinds)
+    FIDCallCounts.emplace(Kind, 1);
 }
 
 void TKELOSimRecorder::Clear() {

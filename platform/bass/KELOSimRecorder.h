@@ -31,6 +31,7 @@ class TKELOSimRecorder {
 
   static constexpr size_t MaxCallLog = 65536;
   static constexpr size_t MaxSettingLog = 4096;
+  static constexpr size_t MaxIDKinds = 64;
 
   // Whether Function's switch makes this call fail; ErrorCode is then the switch's code.
   bool SwitchFires(int32_t Function, int32_t& ErrorCode);
@@ -66,6 +67,8 @@ class TKELOSimRecorder {
    private:
     std::vector<TEntry> FEntries;
   };
+
+  void CountIDCall(uint32_t Kind);
 
   struct TSwitch {
     int32_t Skip = 0;

@@ -253,4 +253,31 @@ TEST_F(Failures, StreamCountersFollowCreationAndFreeingAndSurviveOnlyUntilClearL
   EXPECT_EQ(Read(Handles[1], 16), Pattern(0, 0, 16));
 }
 
+// A long run keeps memory bounded: each log keeps its first entries, the counters go on.
+TEST_F(Failures, LogsKeepTheirFirstEntriesAndCountersGoOn) {
+  StartBass();
+  AddDiscDrive(LetterD, {TrackBytes});
+  const DWORD Handle = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE);
+  KELOSim_ClearLog();
+  constexpr int32_t Calls = 70000;
+  for (int32_t Call = 0; Call < Calls; ++Call) {
+    BASS_CD_GetTracks(0);
+    if (Call < 5000) BASS_SetConfig(BASS_CONFIG_CD_RETRY, static_cast<DWORD>(Call));
+    if (Call < 5000) BASS_ChannelSetAttribute(Handle, 0x2, 0.5f);
+    if (Call < 100) BASS_CD_GetID(0, static_cast<DWORD>(1000 + Call));
+  }
+  EXPECT_EQ(KELOSim_GetCallCount(KELOSimFn_BASS_CD_GetTracks), Calls);
+  EXPECT_EQ(KELOSim_GetCallLogCount(), 65536);
+  EXPECT_EQ(KELOSim_GetConfigLogCount(), 4096);
+  EXPECT_EQ(KELOSim_GetAttributeLogCount(), 4096);
+  uint32_t Value = 0;
+  ASSERT_EQ(KELOSim_GetConfigLogEntry(4095, nullptr, &Value, nullptr), 1);
+  EXPECT_EQ(Value, 4095u);
+  ASSERT_EQ(KELOSim_GetConfigValue(BASS_CONFIG_CD_RETRY, &Value), 1);
+  EXPECT_EQ(Value, 4999u);  // the setting itself is never lost
+  EXPECT_EQ(KELOSim_GetIDCallCount(1000), 1);
+  EXPECT_EQ(KELOSim_GetIDCallCount(1063), 1);
+  EXPECT_EQ(KELOSim_GetIDCallCount(1064), 0);  // beyond the kinds counted
+}
+
 }  // namespace

@@ -23,7 +23,8 @@ constexpr int32_t TrackLength = TrackSectors * 2352;
 constexpr DWORD BASS_ATTRIB_VOL = 2;
 
 // The CD-Text the simulated kinds are given (any tag list the tests choose is delivered as given).
-const std::string GivenCDText("TITLE0=Album\0PERFORMER0=Band\0TITLE1=One\0ISRC1=DEGNU1100001\0UPC=0123456789876", 71);
+constexpr char GivenEntries[] = "TITLE0=Album\0PERFORMER0=Band\0TITLE1=One\0ISRC1=DEGNU1100001\0UPC=0123456789876";
+const std::string GivenCDText(GivenEntries, sizeof GivenEntries - 1);
 
 struct TDriveKind {
   const char* Name;

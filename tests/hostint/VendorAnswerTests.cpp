@@ -1,5 +1,5 @@
-// A drive whose letter BASSCD cannot tell (-1): the plugin names it by the character its rule
-// makes of the letter, "@" ("A" plus the low byte 0xFF), and lists, expands and plays it as any other.
+// What the vendor's BASSCD may answer and the plugin must take in its stride, through the built
+// module: a drive whose letter is unknown, a disc whose track numbers do not start at 1.
 #include "sdk/apiDecoders.h"
 #include "tests/hostint/HostIntTestSupport.h"
 
@@ -7,9 +7,11 @@ namespace {
 
 constexpr int32_t UnknownLetter = -1;
 
-class TUnknownLetterTest : public THostIntTest {};
+class TVendorAnswerTest : public THostIntTest {};
 
-TEST_F(TUnknownLetterTest, IsListedExpandedAndPlayedUnderTheCharacterAt) {
+// A drive whose letter BASSCD cannot tell (-1): the plugin names it by the character its rule
+// makes of the letter, "@" ("A" plus the low byte 0xFF), and lists, expands and plays it as any other.
+TEST_F(TVendorAnswerTest, ADriveOfUnknownLetterIsListedExpandedAndPlayedUnderTheCharacterAt) {
   AddDriveWithDisc(LetterD, {AudioTrack});
   ASSERT_EQ(KELOSim_AddDrive(UnknownLetter, "ACME", "Nameless", "1.0"), 1);
   ASSERT_EQ(KELOSim_InsertDisc(UnknownLetter, 2, std::vector<int32_t>{AudioTrack, 2 * AudioTrack}.data()), 1);
@@ -54,6 +56,29 @@ TEST_F(TUnknownLetterTest, IsListedExpandedAndPlayedUnderTheCharacterAt) {
   int64_t Total = 0;
   for (int32_t Got; (Got = Decoder->ReadData(Buffer.data(), static_cast<int32_t>(Buffer.size()))) > 0;) Total += Got;
   EXPECT_EQ(Total, 2 * AudioTrack);
+}
+
+// The disc's own numbers start at 4 (its first track index is track 4): the plugin is not told
+// that and does not guess it from the tag list, so the tags of track 4 do not name the first
+// track. The tracks keep their default names beside the disc's album; nothing else changes.
+TEST_F(TVendorAnswerTest, ADiscWhoseTrackNumbersStartAtFourIsNamedWithoutFault) {
+  AddDriveWithDisc(LetterD, {AudioTrack, AudioTrack, AudioTrack});
+  const char CDText[] = "TITLE0=Late Start\0TITLE4=Four\0TITLE5=Five\0TITLE6=Six";
+  ASSERT_EQ(KELOSim_SetCDText(LetterD, CDText, sizeof CDText - 1), 1);
+  ASSERT_EQ(KELOSim_SetDiscID(LetterD, 2, "0a000403 3 150 225 300 5"), 1);
+  ASSERT_EQ(StartPlugin(), S_OK);
+  TKELOPtr<IKELOExtensionFileInfoProvider> Provider;
+  for (const auto& Registered : Core->Extensions(IKELOServiceFileInfo::IID))
+    if (!Provider) Provider = Registered.Query<IKELOExtensionFileInfoProvider>();
+  ASSERT_TRUE(Provider);
+  for (int32_t Number = 1; Number <= 3; ++Number) {
+    SCOPED_TRACE(Number);
+    const auto Name = Core->NewString(TrackURIs(u'D', Number, Number).front());
+    const auto Info = Core->NewFileInfo();
+    ASSERT_EQ(Provider->GetFileInfo(Name.Get(), Info.Get()), S_OK);
+    EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Title), u"AudioTrack " + std::u16string(1, u'0' + Number));
+    EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Album), u"Late Start");
+  }
 }
 
 }  // namespace

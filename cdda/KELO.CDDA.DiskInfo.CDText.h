@@ -3,7 +3,8 @@
 //
 // CD-Text comes as BASSCD's tag list (entries "TAG<number>=value", each ended by a NUL, the list
 // by an empty entry; values in the ANSI code page) or, when that yields no track, as a CUE sheet
-// in UTF-8 up to the first NUL.
+// in UTF-8 up to the first NUL. In the tag list only TITLE and PERFORMER make tracks; the disc's
+// TITLE, PERFORMER and any GENRE name the disc; every other tag (ISRC, SONGWRITER, ...) is left.
 #pragma once
 
 #include <cstdint>

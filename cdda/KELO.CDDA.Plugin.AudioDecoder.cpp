@@ -5,7 +5,6 @@
 
 #include "bass/BASSAPI.h"
 #include "bass/BASSCDStream.h"
-#include "bass/KELO.CDDA.BassCD.h"
 #include "cdda/KELO.CDDA.Helpers.h"
 #include "sdk/apiWrappers.Boundary.h"
 #include "sdk/apiWrappers.Core.h"

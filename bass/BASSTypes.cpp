@@ -1,26 +1,30 @@
 #include "bass/BASSTypes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "bass/BASSAPI.h"
 #include "sdk/apiWrappers.Core.h"
 
-TKELOCustomBASSDecoder::TKELOCustomBASSDecoder(uint32_t AHandle, bool AAccurateSeeking)
-    : FAccurateSeeking(AAccurateSeeking), FHandle(AHandle) {
-  BASS_ChannelSetAttribute(FHandle, BASS_ATTRIB_13001, 0.0f);
+namespace {
+
+// The largest byte count BASS_ChannelGetData's length holds in whole 4-byte frames; the bits above
+// its 28 are flags that would ask for other data (floats, fixed point, an FFT).
+constexpr int32_t LargestRead = 0x0FFFFFFC;
+
+}  // namespace
+
+TKELOCustomBASSDecoder::TKELOCustomBASSDecoder(TBASSStream AStream, bool AAccurateSeeking)
+    : FAccurateSeeking(AAccurateSeeking), FStream(std::move(AStream)) {
+  // The vendor's BASSCD refuses this attribute for a CD stream; the answer does not matter.
+  BASS_ChannelSetAttribute(Handle(), BASS_ATTRIB_13001, 0.0f);
   UpdateDurationState();
 }
 
-TKELOCustomBASSDecoder::~TKELOCustomBASSDecoder() { FreeChannel(); }
-
-void TKELOCustomBASSDecoder::FreeChannel() noexcept {
-  if (FHandle == 0) return;
-  BASS_StreamFree(FHandle);
-  FHandle = 0;
-}
+TKELOCustomBASSDecoder::~TKELOCustomBASSDecoder() = default;
 
 void TKELOCustomBASSDecoder::UpdateDurationState() noexcept {
-  FDurationIsUndefined = FHandle != 0 && QueryTotalBytes() == 0;
+  FDurationIsUndefined = Handle() != 0 && QueryTotalBytes() == 0;
 }
 
 KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryFileInfo(IKELOFileInfo* Info) noexcept { return KELO_FALSE; }
@@ -28,7 +32,7 @@ KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryFileInfo(IKELOFileInfo* Info) no
 KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryStreamFormat(int32_t* SampleRate, int32_t* Channels,
                                                              int32_t* SampleFormat) noexcept {
   BASS_CHANNELINFO Info{};
-  const int32_t Answer = BASS_ChannelGetInfo(FHandle, &Info);
+  const int32_t Answer = BASS_ChannelGetInfo(Handle(), &Info);
   if (Answer == 0) return Answer;
   if (SampleRate) *SampleRate = static_cast<int32_t>(Info.freq);
   if (Channels) *Channels = static_cast<int32_t>(Info.chans);
@@ -50,7 +54,7 @@ KELOBool KELO_CALL TKELOCustomBASSDecoder::CanSeek() noexcept {
 KELOBool KELO_CALL TKELOCustomBASSDecoder::IsLiveSource() noexcept { return KELO_FALSE; }
 
 int64_t KELO_CALL TKELOCustomBASSDecoder::QueryAvailableBytes() noexcept {
-  if (FFinished.load(std::memory_order_relaxed)) return 0;
+  if (FFinished.load(std::memory_order_relaxed) || Handle() == 0) return 0;
   if (FDurationIsUndefined) return 0x100000;
   return QueryTotalBytes() - QueryBytePosition();
 }
@@ -58,15 +62,15 @@ int64_t KELO_CALL TKELOCustomBASSDecoder::QueryAvailableBytes() noexcept {
 int64_t KELO_CALL TKELOCustomBASSDecoder::QueryTotalBytes() noexcept {
   if (IsLiveSource()) return 0;
   // BASS's failure answer (all bits set) reads as -1 and becomes 0.
-  return std::max<int64_t>(static_cast<int64_t>(BASS_ChannelGetLength(FHandle, BASS_POS_BYTE)), 0);
+  return std::max<int64_t>(static_cast<int64_t>(BASS_ChannelGetLength(Handle(), BASS_POS_BYTE)), 0);
 }
 
 int64_t KELO_CALL TKELOCustomBASSDecoder::QueryBytePosition() noexcept {
-  return static_cast<int64_t>(BASS_ChannelGetPosition(FHandle, BASS_POS_BYTE));
+  return static_cast<int64_t>(BASS_ChannelGetPosition(Handle(), BASS_POS_BYTE));
 }
 
 KELOBool KELO_CALL TKELOCustomBASSDecoder::SeekToBytePosition(int64_t Value) noexcept {
-  const int32_t Answer = BASS_ChannelSetPosition(FHandle, static_cast<uint64_t>(Value),
+  const int32_t Answer = BASS_ChannelSetPosition(Handle(), static_cast<uint64_t>(Value),
                                                  FAccurateSeeking ? BASS_POS_SCAN : BASS_POS_BYTE);
   if (Answer != 0) FFinished.store(false, std::memory_order_relaxed);
   return Answer;
@@ -75,7 +79,8 @@ KELOBool KELO_CALL TKELOCustomBASSDecoder::SeekToBytePosition(int64_t Value) noe
 int32_t KELO_CALL TKELOCustomBASSDecoder::ReadData(void* Buffer, int32_t Count) noexcept {
   if (Count <= 0 || FFinished.load(std::memory_order_relaxed)) return 0;
   // Straight into the player's buffer. BASS answers -1 both on failure and at the end.
-  const int32_t Written = static_cast<int32_t>(BASS_ChannelGetData(FHandle, Buffer, static_cast<uint32_t>(Count)));
+  const int32_t Wanted = std::min(Count, LargestRead);
+  const int32_t Written = static_cast<int32_t>(BASS_ChannelGetData(Handle(), Buffer, static_cast<uint32_t>(Wanted)));
   if (Written < 0) {
     FFinished.store(true, std::memory_order_relaxed);
     return 0;
@@ -83,9 +88,9 @@ int32_t KELO_CALL TKELOCustomBASSDecoder::ReadData(void* Buffer, int32_t Count) 
   return Written;
 }
 
-bool TKELOCustomBASSDecoderExtension::CheckStreamHandle(uint32_t AHandle, IKELOErrorInfo* ErrorInfo,
+bool TKELOCustomBASSDecoderExtension::CheckStreamHandle(const TBASSStream& AStream, IKELOErrorInfo* ErrorInfo,
                                                         HRESULT& Result) {
-  const bool Success = AHandle != 0;
+  const bool Success = AStream.Opened();
   if (!Success && ErrorInfo) {
     const int32_t Code = BASS_ErrorGetCode();
     if (Code != BASS_ERROR_FILEOPEN && Code != BASS_ERROR_FILEFORM) {

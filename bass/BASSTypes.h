@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "bass/BASSStream.h"
 #include "sdk/apiDecoders.h"
 #include "sdk/apiWrappers.Object.h"
 
@@ -11,9 +12,11 @@
 // counts: the decoder keeps no position, copies nothing and allocates nothing. The slots call
 // each other virtually, so a subclass that overrides one changes the others. They call only
 // BASS's C functions and each other (all noexcept), so nothing can be raised in them.
+// A stream BASS freed on its own (a newer stream on the drive) answers as a failed stream does:
+// reads 0 and finished, size 0, position -1; releasing the decoder then frees nothing.
 class TKELOCustomBASSDecoder : public TKELOImplements<TInterfacedObjectEx, IKELOAudioDecoder> {
  public:
-  TKELOCustomBASSDecoder(uint32_t AHandle, bool AAccurateSeeking);
+  TKELOCustomBASSDecoder(TBASSStream AStream, bool AAccurateSeeking);
 
   KELOBool KELO_CALL QueryFileInfo(IKELOFileInfo* Info) noexcept override;
   KELOBool KELO_CALL QueryStreamFormat(int32_t* SampleRate, int32_t* Channels, int32_t* SampleFormat) noexcept override;
@@ -28,10 +31,10 @@ class TKELOCustomBASSDecoder : public TKELOImplements<TInterfacedObjectEx, IKELO
  protected:
   ~TKELOCustomBASSDecoder() override;
 
-  // Frees the stream once; FHandle is 0 afterwards.
-  virtual void FreeChannel() noexcept;
+  // Frees the stream now (once); a subclass whose destruction must follow the freeing calls it.
+  void FreeStream() noexcept { FStream.Free(); }
 
-  uint32_t Handle() const noexcept { return FHandle; }
+  uint32_t Handle() const noexcept { return FStream.Handle(); }
 
  private:
   void UpdateDurationState() noexcept;
@@ -43,7 +46,7 @@ class TKELOCustomBASSDecoder : public TKELOImplements<TInterfacedObjectEx, IKELO
   // A read failed or hit the end; cleared by a successful seek. The player may call from
   // any of its threads, hence atomic (relaxed: it orders nothing else).
   std::atomic<bool> FFinished{false};
-  uint32_t FHandle;
+  TBASSStream FStream;
 };
 
 // The base of decoder factories over BASS streams.
@@ -52,8 +55,9 @@ class TKELOCustomBASSDecoderExtension : public TInterfacedObjectEx {
   TKELOCustomBASSDecoderExtension() noexcept = default;
   ~TKELOCustomBASSDecoderExtension() override = default;
 
-  // Whether AHandle is a stream; Result is S_OK or E_FAIL. A zero handle is reported through
-  // ErrorInfo (when given) as "BASS Decoder: " and BASS's error text, with BASS's code, except
-  // for codes 2 and 41. Raises when the host cannot make the message string.
-  static bool CheckStreamHandle(uint32_t AHandle, IKELOErrorInfo* ErrorInfo, HRESULT& Result);
+  // Whether AStream was opened (a newer stream may have taken its place since: it still was);
+  // Result is S_OK or E_FAIL. A stream BASS refused is reported through ErrorInfo (when given) as
+  // "BASS Decoder: " and BASS's error text, with BASS's code, except for codes 2 and 41. Raises
+  // when the host cannot make the message string.
+  static bool CheckStreamHandle(const TBASSStream& AStream, IKELOErrorInfo* ErrorInfo, HRESULT& Result);
 };

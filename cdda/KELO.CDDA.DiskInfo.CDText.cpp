@@ -72,13 +72,19 @@ bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskIn
       continue;
     }
 
+    if (SameTag(Parsed.Name, "GENRE")) {
+      DiskInfo.SetGenre(AnsiToText(Parsed.Value));  // there is no per-track genre
+      continue;
+    }
+    // Only the texts a track shows make it: a disc whose CD-Text holds ISRCs, songwriters or
+    // messages but no titles has no names here, so the other sources are asked for them.
+    const bool Title = SameTag(Parsed.Name, "TITLE");
+    if (!Title && !SameTag(Parsed.Name, "PERFORMER")) continue;
     const int32_t Number = static_cast<int32_t>(Parsed.Number);
     while (Tracks.Count() < Number) Tracks.Add(std::u16string(), std::u16string());
-    if (SameTag(Parsed.Name, "GENRE"))
-      DiskInfo.SetGenre(AnsiToText(Parsed.Value));  // there is no per-track genre
-    else if (SameTag(Parsed.Name, "TITLE"))
+    if (Title)
       Tracks.Items(Number - 1).SetTitle(AnsiToText(Parsed.Value));
-    else if (SameTag(Parsed.Name, "PERFORMER"))
+    else
       Tracks.Items(Number - 1).SetArtist(AnsiToText(Parsed.Value));
   }
   return Tracks.Count() > 0;
@@ -120,24 +126,25 @@ bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskN
     Load(Uncached, DiskNumber);
     return FillInfo(Uncached, TrackNumber, Info);
   }
-  const TKELOCompactDisk* Disk = nullptr;
-  {
-    // Held across the drive read and the parsing, so a disc is read once however many threads
-    // ask at the same moment.
-    const std::lock_guard<std::mutex> Lock(FCacheLock);
-    auto Found = FCache.find(CDDB);
-    if (Found == FCache.end()) {
-      std::unique_ptr<TKELOCompactDisk> Loaded;
-      if (const char* CDText = BASS_CD_GetID(static_cast<uint32_t>(DiskNumber), BASS_CDID_TEXT)) {
-        Loaded = std::make_unique<TKELOCompactDisk>();
-        Load(*Loaded, CDText);
-      }
-      Found = FCache.emplace(CDDB, std::move(Loaded)).first;
+  TDiscCell& Cell = CellOf(CDDB);
+  const std::lock_guard<std::mutex> Lock(Cell.Lock);
+  if (!Cell.Read) {
+    std::unique_ptr<TKELOCompactDisk> Loaded;
+    if (const char* CDText = BASS_CD_GetID(static_cast<uint32_t>(DiskNumber), BASS_CDID_TEXT)) {
+      Loaded = std::make_unique<TKELOCompactDisk>();
+      Load(*Loaded, CDText);
     }
-    Disk = Found->second.get();
+    Cell.Disc = std::move(Loaded);
+    Cell.Read = true;
   }
-  // A stored disc is never changed and lives as long as the reader: it is read without the lock.
-  return Disk && FillInfo(*Disk, TrackNumber, Info);
+  return Cell.Disc && FillInfo(*Cell.Disc, TrackNumber, Info);
+}
+
+TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string& CDDB) {
+  const std::lock_guard<std::mutex> Lock(FCacheLock);
+  auto& Cell = FCache[CDDB];
+  if (!Cell) Cell = std::make_unique<TDiscCell>();
+  return *Cell;
 }
 
 bool TKELOCDTextProvider::FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber,

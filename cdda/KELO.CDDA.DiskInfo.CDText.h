@@ -3,7 +3,8 @@
 //
 // CD-Text comes as BASSCD's tag list (entries "TAG<number>=value", each ended by a NUL, the list
 // by an empty entry; values in the ANSI code page) or, when that yields no track, as a CUE sheet
-// in UTF-8 up to the first NUL.
+// in UTF-8 up to the first NUL. In the tag list only TITLE and PERFORMER make tracks; the disc's
+// TITLE, PERFORMER and any GENRE name the disc; every other tag (ISRC, SONGWRITER, ...) is left.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +51,16 @@ class TKELOCDTextProvider {
   // Info from the track at TrackNumber; false when the disc has no such track.
   static bool FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber, TKELOCompactDiskTrackSummary& Info);
 
-  // A disc, or none for a disc whose drive gave no CD-Text.
-  std::unordered_map<std::u16string, std::unique_ptr<TKELOCompactDisk>> FCache;
+  // One disc's place in the cache: its lock is held across the one drive read for that disc, so
+  // concurrent requests for it wait for that read and requests for other discs do not.
+  struct TDiscCell {
+    std::mutex Lock;
+    bool Read = false;                       // the drive was read and parsed without error
+    std::unique_ptr<TKELOCompactDisk> Disc;  // none for a disc whose drive gave no CD-Text
+  };
+  TDiscCell& CellOf(const std::u16string& CDDB);
+
+  // Cells are made once and never removed; the lock covers the map only, never a drive call.
+  std::unordered_map<std::u16string, std::unique_ptr<TDiscCell>> FCache;
   std::mutex FCacheLock;
 };

@@ -39,8 +39,8 @@ TTrackEntry TrackEntryOf(std::string_view Entry) {
 
 bool IsTag(std::string_view Tag, std::u16string_view Name) { return SameTextASCII(ASCIIToText(Tag), Name); }
 
-// The tracks the tag list describes: as many as the highest number of 1 to 99 named, each with
-// the last TITLE and PERFORMER given for it.
+// The tracks the tag list describes: as many as the highest number of 1 to 99 a TITLE or
+// PERFORMER names (no other tag makes a track), each with the last TITLE and PERFORMER given for it.
 struct TTagListModel {
   std::vector<std::u16string> Titles;
   std::vector<std::u16string> Artists;
@@ -53,20 +53,24 @@ TTagListModel TagListModelOf(const char* Data) {
     Cursor += Entry.size() + 1;
     const TTrackEntry Track = TrackEntryOf(Entry);
     if (Track.Number < 1 || Track.Number > TKELOCDTextProvider::MaxTrackNumber) continue;
+    const bool Title = IsTag(Track.Tag, u"TITLE");
+    if (!Title && !IsTag(Track.Tag, u"PERFORMER")) continue;
     const size_t Index = static_cast<size_t>(Track.Number - 1);
     if (Model.Titles.size() <= Index) {
       Model.Titles.resize(Index + 1);
       Model.Artists.resize(Index + 1);
     }
-    if (IsTag(Track.Tag, u"TITLE")) Model.Titles[Index] = AnsiToText(Track.Value);
-    if (IsTag(Track.Tag, u"PERFORMER")) Model.Artists[Index] = AnsiToText(Track.Value);
+    if (Title)
+      Model.Titles[Index] = AnsiToText(Track.Value);
+    else
+      Model.Artists[Index] = AnsiToText(Track.Value);
   }
   return Model;
 }
 
 void CheckTagListForm(const TTagListModel& Model, const TKELOCompactDisk& Disc) {
   FuzzCheck(static_cast<size_t>(Disc.Tracks().Count()) == Model.Titles.size(),
-            "the tag list makes exactly the tracks up to the highest number named");
+            "the tag list makes exactly the tracks up to the highest number a title or performer names");
   for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index) {
     FuzzCheck(Disc.Tracks().Items(Index).Title() == Model.Titles[static_cast<size_t>(Index)],
               "a track's title is the last one the tag list gives it");

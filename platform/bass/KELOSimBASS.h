@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "platform/bass/KELOSimControl.h"
+#include "platform/bass/KELOSimFunctions.h"
 
 #if defined(_WIN32)
 #define KELOSIM_STDCALL __stdcall
@@ -79,30 +80,22 @@ enum : uint32_t {
   BASS_CDID_CDDB = 2,
   BASS_CDID_TEXT = 4,
   BASS_CDID_MUSICBRAINZ = 6,
+  // BASS_ChannelGetData's length: the low 28 bits count bytes, the high four are flags.
+  BASS_DATA_BYTES = 0x0FFFFFFF,
+  BASS_DATA_NOREMOVE = 0x10000000,
+  BASS_DATA_FIXED = 0x20000000,
+  BASS_DATA_FLOAT = 0x40000000,
+  BASS_DATA_FFT256 = 0x80000000,
 };
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// bass
-KELOSIM_API BOOL KELOSIM_STDCALL BASS_Init(int32_t device, DWORD freq, DWORD flags, void* win, const void* clsid);
-KELOSIM_API int32_t KELOSIM_STDCALL BASS_ErrorGetCode(void);
-KELOSIM_API BOOL KELOSIM_STDCALL BASS_SetConfig(DWORD option, DWORD value);
-KELOSIM_API BOOL KELOSIM_STDCALL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value);
-KELOSIM_API BOOL KELOSIM_STDCALL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
-KELOSIM_API QWORD KELOSIM_STDCALL BASS_ChannelGetLength(DWORD handle, DWORD mode);
-KELOSIM_API QWORD KELOSIM_STDCALL BASS_ChannelGetPosition(DWORD handle, DWORD mode);
-KELOSIM_API BOOL KELOSIM_STDCALL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
-KELOSIM_API DWORD KELOSIM_STDCALL BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
-KELOSIM_API BOOL KELOSIM_STDCALL BASS_StreamFree(DWORD handle);
-
-// kelo_cdda_basscd
-KELOSIM_API BOOL KELOSIM_STDCALL BASS_CD_GetInfo(DWORD drive, BASS_CD_INFO* info);
-KELOSIM_API DWORD KELOSIM_STDCALL BASS_CD_GetTracks(DWORD drive);
-KELOSIM_API DWORD KELOSIM_STDCALL BASS_CD_GetTrackLength(DWORD drive, DWORD track);
-KELOSIM_API const char* KELOSIM_STDCALL BASS_CD_GetID(DWORD drive, DWORD id);
-KELOSIM_API DWORD KELOSIM_STDCALL BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
+#define KELOSIM_PROTOTYPE(Library, Result, Name, Stack, Failure, Parameters, Arguments) \
+  KELOSIM_API Result KELOSIM_STDCALL Name Parameters;
+KELOSIM_VENDOR_FUNCTIONS(KELOSIM_PROTOTYPE)
+#undef KELOSIM_PROTOTYPE
 
 #ifdef __cplusplus
 }

@@ -111,10 +111,17 @@ namespace {
 
 // ---- Table of contents -----------------------------------------------------------------------
 
+// Where a track's audio lies in its source (sector numbers without the lead-in); the track's
+// sectors past them are silence.
+struct TTrackExtent {
+  int32_t First = 0;
+  uint32_t Sectors = 0;
+};
+
 // A disc as the source holds it: the TOC as the disc is pressed and each track's extent.
 struct TSourceDisc {
   TKELOSimTOC TOC;
-  std::vector<TKELOSimTrackExtent> Extents;
+  std::vector<TTrackExtent> Extents;
 };
 
 // The disc as libcdio reports it; no tracks when it cannot.
@@ -211,25 +218,6 @@ TSourceDisc ImageDisc(CdIo_t* Handle, const std::string& Path) {
   return Disc;
 }
 
-// Byte lengths as BASSCD reports them: audio tracks up to the next track, the last one of the
-// audio session up to the session's end; data tracks -1.
-std::vector<int64_t> TrackLengths(const TKELOSimTOC& TOC) {
-  constexpr int64_t Largest = INT32_MAX / SectorBytes * SectorBytes;
-  const TKELOSimAudioSession Session = KELOSimAudioSessionOf(TOC);
-  std::vector<int64_t> Lengths;
-  for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
-    if (TOC.DataTracks[Index]) {
-      Lengths.push_back(-1);
-      continue;
-    }
-    const int32_t End = Index == Session.LastTrack            ? Session.LeadOut
-                        : Index + 1 < TOC.TrackStarts.size() ? TOC.TrackStarts[Index + 1]
-                                                              : TOC.LeadOut;
-    Lengths.push_back(std::min<int64_t>(int64_t{End - TOC.TrackStarts[Index]} * SectorBytes, Largest));
-  }
-  return Lengths;
-}
-
 // ---- CD-Text ---------------------------------------------------------------------------------
 
 // A CD-Text value (UTF-8 from libcdio) in Windows-1252. libcdio reads the texts of images as
@@ -258,142 +246,77 @@ std::string GenreOf(const cdtext_t* Text, bool Image) {
   return Name ? Name : "";
 }
 
-// The tag list BASSCD delivers: "TITLE0=...", "PERFORMER0=...", "GENRE0=..." for the disc, then
-// "TITLEn=..." and "PERFORMERn=..." with n the track's position from 1, each entry ended by a NUL
-// and the list by an empty entry. Null when the disc has no CD-Text.
-std::shared_ptr<const std::string> CDTextTagList(CdIo_t* Handle, const TKELOSimTOC& TOC, bool Image) {
+// The disc's CD-Text as libcdio holds it: the disc's values, then each track's by its own number.
+std::vector<TKELOSimCDTextItem> CDTextItems(CdIo_t* Handle, const TKELOSimTOC& TOC, bool Image) {
+  struct TField {
+    const char* Tag;
+    cdtext_field_t Field;
+  };
+  static constexpr TField Numbered[] = {
+      {"TITLE", CDTEXT_FIELD_TITLE},       {"PERFORMER", CDTEXT_FIELD_PERFORMER}, {"SONGWRITER", CDTEXT_FIELD_SONGWRITER},
+      {"COMPOSER", CDTEXT_FIELD_COMPOSER}, {"ARRANGER", CDTEXT_FIELD_ARRANGER},   {"MESSAGE", CDTEXT_FIELD_MESSAGE}};
+  std::vector<TKELOSimCDTextItem> Items;
   const cdtext_t* Text = cdio_get_cdtext(Handle);
-  if (!Text) return nullptr;
-  std::string List;
-  const auto Add = [&](const char* Tag, int32_t Number, const std::string& Value) {
-    if (!Value.empty()) List += Tag + std::to_string(Number) + "=" + Value + '\0';
-  };
-  const auto Field = [&](cdtext_field_t Field, int32_t Track) {
+  if (!Text) return Items;
+  const auto Add = [&](const char* Tag, int32_t Track, cdtext_field_t Field) {
     const char* Value = cdtext_get_const(Text, Field, static_cast<track_t>(Track));
-    return Value ? CDTextValue(Value, Image) : std::string();
+    if (Value && *Value) Items.push_back({Tag, Track, CDTextValue(Value, Image)});
   };
-  Add("TITLE", 0, Field(CDTEXT_FIELD_TITLE, 0));
-  Add("PERFORMER", 0, Field(CDTEXT_FIELD_PERFORMER, 0));
-  Add("GENRE", 0, GenreOf(Text, Image));
+  for (const TField& Field : Numbered) Add(Field.Tag, 0, Field.Field);
+  if (std::string Genre = GenreOf(Text, Image); !Genre.empty()) Items.push_back({"GENRE", 0, std::move(Genre)});
+  Add("UPC", 0, CDTEXT_FIELD_UPC_EAN);
+  Add("DISCID", 0, CDTEXT_FIELD_DISCID);
   for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
     const int32_t Track = TOC.FirstTrack + static_cast<int32_t>(Index);
-    const int32_t Position = static_cast<int32_t>(Index) + 1;
-    Add("TITLE", Position, Field(CDTEXT_FIELD_TITLE, Track));
-    Add("PERFORMER", Position, Field(CDTEXT_FIELD_PERFORMER, Track));
+    for (const TField& Field : Numbered) Add(Field.Tag, Track, Field.Field);
+    Add("ISRC", Track, CDTEXT_FIELD_ISRC);
   }
-  if (List.empty()) return nullptr;
-  List += '\0';
-  return Shared(std::move(List));
+  return Items;
 }
 
-// ---- Audio -----------------------------------------------------------------------------------
+// ---- The source --------------------------------------------------------------------------
 
-// Reads one track's sectors through a window of consecutive sectors, so that player-sized reads
-// and reads straddling sector boundaries cost one libcdio read per window. Sectors past the
-// track's extent in the source are the silence the disc has there.
-class TKELOSimCdioReader final : public TKELOSimTrackReader {
+// A disc as libcdio read it when it was opened; it does not change afterwards. Sectors of a track
+// past its extent in the source are the silence the disc has there.
+class TKELOSimCdioSource final : public TKELOSimDiscSource {
  public:
-  TKELOSimCdioReader(std::shared_ptr<TKELOSimCdioHandle> Handle, TKELOSimTrackExtent Extent, uint32_t Sectors)
-      : FHandle(std::move(Handle)), FExtent(Extent), FSectors(Sectors) {}
+  // Reads the table of contents and the CD-Text through Handle. An image is read as the disc it
+  // stands for: with the pregaps its sheet leaves out of the file and the session gap before a
+  // trailing data session in the table of contents.
+  explicit TKELOSimCdioSource(std::shared_ptr<TKELOSimCdioHandle> Handle) : FHandle(std::move(Handle)) {
+    std::lock_guard Guard(FHandle->Lock());
+    CdIo_t* Source = FHandle->Get();
+    TSourceDisc Disc = FHandle->Image() ? ImageDisc(Source, FHandle->Source()) : ReportedDisc(Source);
+    if (Disc.TOC.TrackStarts.empty() || !KELOSimValidTOC(Disc.TOC)) return;
+    FTOC = std::move(Disc.TOC);
+    FExtents = std::move(Disc.Extents);
+    FCDText = CDTextItems(Source, FTOC, FHandle->Image());
+  }
 
-  void UseSettings(const TKELOSimReadSettings& Settings) override { FSettings = Settings; }
+  const TKELOSimTOC& TOC() const override { return FTOC; }
+  std::vector<TKELOSimCDTextItem> CDText() const override { return FCDText; }
+  uint32_t ReadSize() const override { return FHandle->ReadSectors(); }
 
-  bool Read(uint64_t Offset, void* Buffer, uint32_t Count, int32_t& ErrorCode) override {
-    auto* Target = static_cast<uint8_t*>(Buffer);
-    while (Count > 0) {
-      const auto Sector = static_cast<uint32_t>(Offset / SectorBytes);
-      if (!(Sector >= FWindowFirst && Sector < FWindowFirst + FWindowSectors) && !Fill(Sector, ErrorCode))
-        return false;
-      const uint64_t From = Offset - uint64_t{FWindowFirst} * SectorBytes;
-      const auto Take = static_cast<uint32_t>(std::min<uint64_t>(Count, FWindow.size() - From));
-      std::memcpy(Target, FWindow.data() + From, Take);
-      Target += Take;
-      Offset += Take;
-      Count -= Take;
-    }
-    return true;
+  bool ReadSectors(size_t TrackIndex, uint32_t First, uint32_t Count, uint8_t* Buffer) const override {
+    const TTrackExtent& Extent = FExtents.at(TrackIndex);
+    const uint32_t Stored = First < Extent.Sectors ? std::min(Count, Extent.Sectors - First) : 0;
+    std::memset(Buffer + size_t{Stored} * SectorBytes, 0, size_t{Count - Stored} * SectorBytes);
+    if (Stored == 0) return true;
+    std::lock_guard Guard(FHandle->Lock());
+    return cdio_read_audio_sectors(FHandle->Get(), Buffer, Extent.First + static_cast<lsn_t>(First), Stored) ==
+           DRIVER_OP_SUCCESS;
   }
 
  private:
-  bool Fill(uint32_t Sector, int32_t& ErrorCode) {
-    FWindowSectors = 0;
-    if (Sector >= FSectors) {
-      ErrorCode = BASS_ERROR_POSITION;
-      return false;
-    }
-    const uint32_t Count = std::min(FHandle->ReadSectors(), FSectors - Sector);
-    FWindow.assign(size_t{Count} * SectorBytes, 0);
-    const uint32_t Stored = Sector < FExtent.Sectors ? std::min(Count, FExtent.Sectors - Sector) : 0;
-    if (Stored > 0 && !ReadStored(FExtent.First + static_cast<lsn_t>(Sector), Stored, ErrorCode)) return false;
-    FWindowFirst = Sector;
-    FWindowSectors = Count;
-    return true;
-  }
-
-  bool ReadStored(lsn_t First, uint32_t Count, int32_t& ErrorCode) {
-    std::lock_guard Guard(FHandle->Lock());
-    if (cdio_read_audio_sectors(FHandle->Get(), FWindow.data(), First, Count) == DRIVER_OP_SUCCESS) return true;
-    // One sector at a time, so that a bad sector costs itself only.
-    for (uint32_t Index = 0; Index < Count; ++Index) {
-      uint8_t* Place = FWindow.data() + size_t{Index} * SectorBytes;
-      if (ReadSector(First + static_cast<lsn_t>(Index), Place)) continue;
-      if (!FSettings.SkipErrors) {
-        ErrorCode = BASS_ERROR_NOCD;
-        return false;
-      }
-      std::memset(Place, 0, SectorBytes);
-    }
-    return true;
-  }
-
-  bool ReadSector(lsn_t Sector, uint8_t* Place) const {
-    for (uint32_t Attempt = 0; Attempt <= FSettings.Retries; ++Attempt)
-      if (cdio_read_audio_sector(FHandle->Get(), Place, Sector) == DRIVER_OP_SUCCESS) return true;
-    return false;
-  }
-
   std::shared_ptr<TKELOSimCdioHandle> FHandle;
-  TKELOSimTrackExtent FExtent;
-  uint32_t FSectors;
-  TKELOSimReadSettings FSettings;
-  std::vector<uint8_t> FWindow;
-  uint32_t FWindowFirst = 0;
-  uint32_t FWindowSectors = 0;
+  TKELOSimTOC FTOC;
+  std::vector<TTrackExtent> FExtents;
+  std::vector<TKELOSimCDTextItem> FCDText;
 };
 
 }  // namespace
 
-// ---- Disc ------------------------------------------------------------------------------------
-
-TKELOSimCdioDisc::TKELOSimCdioDisc(std::shared_ptr<TKELOSimCdioHandle> Handle) : FHandle(std::move(Handle)) {
-  std::lock_guard Guard(FHandle->Lock());
-  CdIo_t* Source = FHandle->Get();
-  TSourceDisc Disc = FHandle->Image() ? ImageDisc(Source, FHandle->Source()) : ReportedDisc(Source);
-  if (Disc.TOC.TrackStarts.empty() || !KELOSimValidTOC(Disc.TOC)) return;
-  FTOC = std::move(Disc.TOC);
-  FExtents = std::move(Disc.Extents);
-  FLengths = TrackLengths(FTOC);
-  if (std::string CDDB = KELOSimCDDBID(FTOC); !CDDB.empty()) FIDs[BASS_CDID_CDDB] = Shared(std::move(CDDB));
-  if (std::string MB = KELOSimMusicBrainzID(FTOC); !MB.empty()) FIDs[BASS_CDID_MUSICBRAINZ] = Shared(std::move(MB));
-  if (auto Text = CDTextTagList(Source, FTOC, FHandle->Image())) FIDs[BASS_CDID_TEXT] = std::move(Text);
-}
-
-int32_t TKELOSimCdioDisc::TrackCount() const { return static_cast<int32_t>(FLengths.size()); }
-
-int64_t TKELOSimCdioDisc::TrackLength(int32_t Track) const { return FLengths.at(static_cast<size_t>(Track)); }
-
-std::shared_ptr<const std::string> TKELOSimCdioDisc::ID(uint32_t Kind) const {
-  const auto Found = FIDs.find(Kind);
-  return Found == FIDs.end() ? nullptr : Found->second;
-}
-
-std::unique_ptr<TKELOSimTrackReader> TKELOSimCdioDisc::OpenTrack(int32_t Track) const {
-  const auto Index = static_cast<size_t>(Track);
-  const auto Sectors = static_cast<uint32_t>(std::max<int64_t>(FLengths.at(Index), 0) / SectorBytes);
-  return std::make_unique<TKELOSimCdioReader>(FHandle, FExtents.at(Index), Sectors);
-}
-
-std::shared_ptr<const TKELOSimCdioDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
+std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
   std::string Reason;
   auto Handle = TKELOSimCdioHandle::Open(Path, ImageDriver(Path), Reason);
   if (!Handle) {
@@ -404,7 +327,7 @@ std::shared_ptr<const TKELOSimCdioDisc> OpenKELOSimImage(const std::string& Path
     Message = Path + ": is no disc image";
     return nullptr;
   }
-  auto Disc = std::make_shared<const TKELOSimCdioDisc>(std::move(Handle));
+  auto Disc = std::make_shared<const TKELOSimTOCDisc>(std::make_shared<const TKELOSimCdioSource>(std::move(Handle)));
   if (Disc->TrackCount() == 0) {
     Message = Path + ": its table of contents is not a disc's";
     return nullptr;
@@ -431,7 +354,7 @@ std::vector<std::string> KELOSimSystemDevices() {
 // ---- Drive -----------------------------------------------------------------------------------
 
 TKELOSimCdioDrive::TKELOSimCdioDrive(int32_t Letter, const std::string& Path,
-                                     std::shared_ptr<const TKELOSimCdioDisc> Image)
+                                     std::shared_ptr<const TKELOSimTOCDisc> Image)
     : FLetter(Letter),
       FSource(Path),
       FDevice(false),
@@ -491,6 +414,6 @@ void TKELOSimCdioDrive::CheckDevice() const {
     return;
   }
   if (FDisc && FDisc->TOC() == Reported) return;
-  auto Disc = std::make_shared<const TKELOSimCdioDisc>(std::move(Handle));
+  auto Disc = std::make_shared<const TKELOSimTOCDisc>(std::make_shared<const TKELOSimCdioSource>(std::move(Handle)));
   FDisc = Disc->TrackCount() > 0 ? std::move(Disc) : nullptr;
 }

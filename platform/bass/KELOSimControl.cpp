@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/bass/KELOSimDescription.h"
 #include "platform/bass/KELOSimEngine.h"
@@ -11,6 +13,24 @@
 namespace {
 
 TKELOSimEngine& Engine() { return TKELOSimEngine::Instance(); }
+
+template <class TBody>
+auto Emulation(TBody&& Body) {
+  return Engine().WithEmulation(std::forward<TBody>(Body));
+}
+
+template <class TBody>
+auto Recorder(TBody&& Body) {
+  return Engine().WithRecorder(std::forward<TBody>(Body));
+}
+
+// Copies entry Index of a log out; false when there is none.
+template <class TEntry, class TCopy>
+bool CopyEntry(const std::vector<TEntry>& Log, int32_t Index, TCopy&& Copy) {
+  if (Index < 0 || static_cast<size_t>(Index) >= Log.size()) return false;
+  Copy(Log[static_cast<size_t>(Index)]);
+  return true;
+}
 
 template <class TResult, class TBody>
 TResult Guarded(TResult FailureValue, TBody&& Body) noexcept {
@@ -57,25 +77,27 @@ void KELOSim_Reset(void) {
 
 void KELOSim_ClearLog(void) {
   Guarded(0, [] {
-    Engine().ClearLog();
+    Recorder([](TKELOSimRecorder& Log) { Log.Clear(); });
     return 0;
   });
 }
 
 int32_t KELOSim_IsInitialized(void) {
-  return Guarded(0, [] { return AsResult(Engine().IsInitialized()); });
+  return Guarded(0, [] { return Emulation([](TKELOSimEmulation& Sim) { return AsResult(Sim.Initialized()); }); });
 }
 
 int32_t KELOSim_AddDrive(int32_t Letter, const char* Vendor, const char* Product, const char* Revision) {
-  return Guarded(-1, [&] { return Engine().AddDrive(Letter, Vendor, Product, Revision); });
+  return Guarded(-1, [&] {
+    return Emulation([&](TKELOSimEmulation& Sim) { return Sim.AddDrive(Letter, Vendor, Product, Revision); });
+  });
 }
 
 int32_t KELOSim_RemoveDrive(int32_t Letter) {
-  return Guarded(0, [&] { return AsResult(Engine().RemoveDrive(Letter)); });
+  return Guarded(0, [&] { return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.RemoveDrive(Letter)); }); });
 }
 
 int32_t KELOSim_GetDriveCount(void) {
-  return Guarded(0, [] { return Engine().DriveCount(); });
+  return Guarded(0, [] { return Emulation([](TKELOSimEmulation& Sim) { return Sim.DriveCount(); }); });
 }
 
 int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffer, int32_t ErrorSize) {
@@ -96,29 +118,35 @@ int32_t KELOSim_InsertDisc(int32_t Letter, int32_t TrackCount, const int32_t* Tr
     if (TrackCount < 0 || (TrackCount > 0 && !TrackLengths)) return 0;
     TKELOSimDiscContent Content;
     Content.TrackLengths.assign(TrackLengths, TrackLengths + TrackCount);
-    return AsResult(Engine().InsertDisc(Letter, Content));
+    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.InsertDisc(Letter, Content)); });
   });
 }
 
 int32_t KELOSim_EjectDisc(int32_t Letter) {
-  return Guarded(0, [&] { return AsResult(Engine().EjectDisc(Letter)); });
+  return Guarded(0, [&] { return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.EjectDisc(Letter)); }); });
 }
 
 int32_t KELOSim_SetDiscID(int32_t Letter, uint32_t Kind, const char* Text) {
-  return Guarded(0, [&] { return AsResult(Engine().SetDiscID(Letter, Kind, Text)); });
+  return Guarded(0, [&] {
+    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.SetDiscID(Letter, Kind, Text)); });
+  });
 }
 
 int32_t KELOSim_SetCDText(int32_t Letter, const void* Bytes, int32_t Size) {
-  return Guarded(0, [&] { return AsResult(Engine().SetCDText(Letter, Bytes, Size)); });
+  return Guarded(0, [&] {
+    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.SetCDText(Letter, Bytes, Size)); });
+  });
 }
 
 int32_t KELOSim_SetVolumeLabel(int32_t Letter, const char* Label) {
-  return Guarded(0, [&] { return AsResult(Engine().SetVolumeLabel(Letter, Label)); });
+  return Guarded(0, [&] {
+    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.SetVolumeLabel(Letter, Label)); });
+  });
 }
 
 int32_t KELOSim_GetVolumeLabel(int32_t Letter, char* Buffer, int32_t BufferSize) {
   return Guarded(-1, [&] {
-    const auto Label = Engine().VolumeLabel(Letter);
+    const auto Label = Emulation([&](TKELOSimEmulation& Sim) { return Sim.VolumeLabel(Letter); });
     if (!Label) return -1;
     CopyOut(*Label, Buffer, BufferSize);
     return static_cast<int32_t>(Label->size());
@@ -126,7 +154,9 @@ int32_t KELOSim_GetVolumeLabel(int32_t Letter, char* Buffer, int32_t BufferSize)
 }
 
 int32_t KELOSim_FailCall(int32_t Function, int32_t Skip, int32_t Count, int32_t ErrorCode) {
-  return Guarded(0, [&] { return AsResult(Engine().FailCall(Function, Skip, Count, ErrorCode)); });
+  return Guarded(0, [&] {
+    return Recorder([&](TKELOSimRecorder& Log) { return AsResult(Log.SetSwitch(Function, Skip, Count, ErrorCode)); });
+  });
 }
 
 void KELOSim_ClearFailures(void) {
@@ -138,76 +168,106 @@ void KELOSim_ClearFailures(void) {
 
 void KELOSim_OverrideLength(int32_t Enabled, uint64_t Length) {
   Guarded(0, [&] {
-    Engine().OverrideLength(Enabled != 0, Length);
+    Emulation([&](TKELOSimEmulation& Sim) { Sim.OverrideLength(Enabled != 0, Length); });
     return 0;
   });
 }
 
 void KELOSim_FailReadAt(uint64_t Offset, int32_t ErrorCode) {
   Guarded(0, [&] {
-    Engine().FailReadAt(Offset, ErrorCode);
+    Emulation([&](TKELOSimEmulation& Sim) { Sim.FailReadAt(Offset, ErrorCode); });
     return 0;
   });
 }
 
-void KELOSim_SetOneStreamPerDrive(int32_t Enabled) {
+void KELOSim_AllowManyStreamsPerDrive(int32_t Enabled) {
   Guarded(0, [&] {
-    Engine().SetOneStreamPerDrive(Enabled != 0);
+    Emulation([&](TKELOSimEmulation& Sim) { Sim.AllowManyStreamsPerDrive(Enabled != 0); });
     return 0;
   });
 }
 
 int32_t KELOSim_GetCallCount(int32_t Function) {
-  return Guarded(0, [&] { return Engine().CallCount(Function); });
+  return Guarded(0, [&] { return Recorder([&](TKELOSimRecorder& Log) { return Log.CallCount(Function); }); });
 }
 
 int32_t KELOSim_GetIDCallCount(uint32_t Kind) {
-  return Guarded(0, [&] { return Engine().IDCallCount(Kind); });
+  return Guarded(0, [&] { return Recorder([&](TKELOSimRecorder& Log) { return Log.IDCallCount(Kind); }); });
 }
 
 int32_t KELOSim_GetStreamsCreated(void) {
-  return Guarded(0, [] { return Engine().StreamsCreated(); });
+  return Guarded(0, [] { return Recorder([](TKELOSimRecorder& Log) { return Log.StreamsCreated(); }); });
 }
 
 int32_t KELOSim_GetStreamsFreed(void) {
-  return Guarded(0, [] { return Engine().StreamsFreed(); });
+  return Guarded(0, [] { return Recorder([](TKELOSimRecorder& Log) { return Log.StreamsFreed(); }); });
 }
 
 int32_t KELOSim_GetLiveStreams(void) {
-  return Guarded(0, [] { return Engine().LiveStreams(); });
+  return Guarded(0, [] { return Emulation([](TKELOSimEmulation& Sim) { return Sim.LiveStreams(); }); });
 }
 
 uint32_t KELOSim_GetLastStreamHandle(void) {
-  return Guarded(0u, [] { return Engine().LastStreamHandle(); });
+  return Guarded(0u, [] { return Emulation([](TKELOSimEmulation& Sim) { return Sim.LastStreamHandle(); }); });
 }
 
 int32_t KELOSim_GetConfigLogCount(void) {
-  return Guarded(0, [] { return Engine().ConfigLogCount(); });
+  return Guarded(0, [] {
+    return Recorder([](TKELOSimRecorder& Log) { return static_cast<int32_t>(Log.ConfigCalls().size()); });
+  });
 }
 
 int32_t KELOSim_GetConfigLogEntry(int32_t Index, uint32_t* Option, uint32_t* Value, int32_t* Succeeded) {
-  return Guarded(0, [&] { return AsResult(Engine().ConfigLogEntry(Index, Option, Value, Succeeded)); });
+  return Guarded(0, [&] {
+    return Recorder([&](TKELOSimRecorder& Log) {
+      return AsResult(CopyEntry(Log.ConfigCalls(), Index, [&](const TKELOSimRecorder::TConfigCall& Entry) {
+        if (Option) *Option = Entry.Option;
+        if (Value) *Value = Entry.Value;
+        if (Succeeded) *Succeeded = AsResult(Entry.Succeeded);
+      }));
+    });
+  });
 }
 
 int32_t KELOSim_GetConfigValue(uint32_t Option, uint32_t* Value) {
-  return Guarded(0, [&] { return AsResult(Engine().ConfigValue(Option, Value)); });
+  return Guarded(0, [&] {
+    const auto Held = Emulation([&](TKELOSimEmulation& Sim) { return Sim.ConfigValue(Option); });
+    if (Held && Value) *Value = *Held;
+    return AsResult(Held.has_value());
+  });
 }
 
 int32_t KELOSim_GetAttributeLogCount(void) {
-  return Guarded(0, [] { return Engine().AttributeLogCount(); });
+  return Guarded(0, [] {
+    return Recorder([](TKELOSimRecorder& Log) { return static_cast<int32_t>(Log.AttributeCalls().size()); });
+  });
 }
 
 int32_t KELOSim_GetAttributeLogEntry(int32_t Index, uint32_t* Handle, uint32_t* Attribute, float* Value,
                                      int32_t* Succeeded) {
-  return Guarded(0, [&] { return AsResult(Engine().AttributeLogEntry(Index, Handle, Attribute, Value, Succeeded)); });
+  return Guarded(0, [&] {
+    return Recorder([&](TKELOSimRecorder& Log) {
+      return AsResult(CopyEntry(Log.AttributeCalls(), Index, [&](const TKELOSimRecorder::TAttributeCall& Entry) {
+        if (Handle) *Handle = Entry.Handle;
+        if (Attribute) *Attribute = Entry.Attribute;
+        if (Value) *Value = Entry.Value;
+        if (Succeeded) *Succeeded = AsResult(Entry.Succeeded);
+      }));
+    });
+  });
 }
 
 int32_t KELOSim_GetCallLogCount(void) {
-  return Guarded(0, [] { return Engine().CallLogCount(); });
+  return Guarded(0, [] { return Recorder([](TKELOSimRecorder& Log) { return static_cast<int32_t>(Log.Calls().size()); }); });
 }
 
 int32_t KELOSim_GetCallLogEntry(int32_t Index, KELOSimCall* Entry) {
-  return Guarded(0, [&] { return AsResult(Engine().CallLogEntry(Index, Entry)); });
+  return Guarded(0, [&] {
+    if (!Entry) return 0;
+    return Recorder([&](TKELOSimRecorder& Log) {
+      return AsResult(CopyEntry(Log.Calls(), Index, [&](const KELOSimCall& Kept) { *Entry = Kept; }));
+    });
+  });
 }
 
 int32_t KELOSim_LoadDescriptionFile(const char* Path, char* ErrorBuffer, int32_t ErrorSize) {

@@ -32,24 +32,11 @@ extern "C" {
 // Every exported BASS/BASSCD function has one. The failure value each answers when switched to fail
 // is the vendor's: 0 for handles and Booleans, -1 (all bits) for counts, lengths and positions,
 // null for BASS_CD_GetID. BASS_ErrorGetCode cannot fail; it is counted only.
-enum KELOSimFunction {
-  KELOSimFn_BASS_Init = 0,
-  KELOSimFn_BASS_ErrorGetCode = 1,
-  KELOSimFn_BASS_SetConfig = 2,
-  KELOSimFn_BASS_ChannelSetAttribute = 3,
-  KELOSimFn_BASS_ChannelGetInfo = 4,
-  KELOSimFn_BASS_ChannelGetLength = 5,
-  KELOSimFn_BASS_ChannelGetPosition = 6,
-  KELOSimFn_BASS_ChannelSetPosition = 7,
-  KELOSimFn_BASS_ChannelGetData = 8,
-  KELOSimFn_BASS_StreamFree = 9,
-  KELOSimFn_BASS_CD_GetInfo = 10,
-  KELOSimFn_BASS_CD_GetTracks = 11,
-  KELOSimFn_BASS_CD_GetTrackLength = 12,
-  KELOSimFn_BASS_CD_GetID = 13,
-  KELOSimFn_BASS_CD_StreamCreate = 14,
-  KELOSimFn_Count = 15
-};
+#include "platform/bass/KELOSimFunctions.h"
+
+#define KELOSIM_FUNCTION_NUMBER(Library, Result, Name, Stack, Failure, Parameters, Arguments) KELOSimFn_##Name,
+enum KELOSimFunction { KELOSIM_VENDOR_FUNCTIONS(KELOSIM_FUNCTION_NUMBER) KELOSimFn_Count };
+#undef KELOSIM_FUNCTION_NUMBER
 
 // ---- Whole engine --------------------------------------------------------------------------------
 
@@ -68,8 +55,9 @@ KELOSIM_API int32_t KELOSim_IsInitialized(void);
 // BASSCD numbers the drives from 0 in the order of their letters, so adding a drive with a lower
 // letter moves the index of the others.
 
-// Adds an empty drive. Null texts count as "". Answers the drive's index, or -1 when the letter is
-// outside 0..25 or taken.
+// Adds an empty drive. Null texts count as "". Letter -1 gives a drive whose letter BASSCD reports
+// as unknown (-1), listed after the lettered drives; the functions below reach the first such drive
+// by -1. Answers the drive's index, or -1 when the letter is outside -1..25 or taken.
 KELOSIM_API int32_t KELOSim_AddDrive(int32_t Letter, const char* Vendor, const char* Product, const char* Revision);
 
 // Removes a drive with its disc. Streams on it fail from then on (error 12).
@@ -81,10 +69,10 @@ KELOSIM_API int32_t KELOSim_GetDriveCount(void);
 // ---- Disc images and the machine's drives ---------------------------------------------------------
 // Read through libcdio, in the native build only (in the Win32 build both fail). They answer as the
 // vendor's drives do: tracks and lengths from the table of contents (data tracks -1; the last audio
-// track before a trailing data session ends where the session gap begins), the CDDB and MusicBrainz
-// identifiers computed from it, CD-Text (kind 4) as the tag list in Windows-1252, no volume label.
-// They serve one stream at a time: a new stream frees the drive's old one when
-// BASS_CONFIG_CD_FREEOLD is set and fails with 14 otherwise. Reads retry a bad sector
+// track before a trailing data session ends where the session gap begins), the identifiers
+// computed from it (kind 2 in the CDDB query form "ID TRACKS OFFSET... SECONDS", kind 6 the
+// MusicBrainz disc id), CD-Text (kind 4) as the tag list in Windows-1252 with every tag the disc
+// holds, numbered by the disc's own track numbers, no volume label. Reads retry a bad sector
 // BASS_CONFIG_CD_RETRY times (2 until set) and, with BASS_CONFIG_CD_SKIPERROR set, deliver
 // silence for it; else the read fails with 12. The control functions for discs below refuse them.
 
@@ -128,8 +116,7 @@ KELOSIM_API int32_t KELOSim_SetVolumeLabel(int32_t Letter, const char* Label);
 
 // The volume label of the disc in the drive: writes it as UTF-8 with a NUL into Buffer (cut at a
 // character boundary to fit BufferSize) and answers its full length in bytes without the NUL, or -1
-// when there is no such drive, no disc or no label. Looked up at run time by the runtime's volume
-// title lookup.
+// when there is no such drive, no disc or no label. For tests and tools: BASSCD knows no labels.
 KELOSIM_API int32_t KELOSim_GetVolumeLabel(int32_t Letter, char* Buffer, int32_t BufferSize);
 
 // ---- Audio pattern -------------------------------------------------------------------------------
@@ -162,17 +149,18 @@ KELOSIM_API void KELOSim_OverrideLength(int32_t Enabled, uint64_t Length);
 // seek moves past it. Offset -1 (all bits) turns it off.
 KELOSIM_API void KELOSim_FailReadAt(uint64_t Offset, int32_t ErrorCode);
 
-// Makes streams exclusive per drive: creating a stream on a drive that has one frees the old one
-// when BASS_CONFIG_CD_FREEOLD (0x10200) holds a non-zero value, else fails with 14 (already).
-// Off by default: every creation gets a stream of its own.
-KELOSIM_API void KELOSim_SetOneStreamPerDrive(int32_t Enabled);
+// Leniency, for a test that needs it: with Enabled 1 a drive serves any number of streams at once.
+// Off by default, as the vendor's drives are: a drive serves one stream; creating another frees
+// the old one when BASS_CONFIG_CD_FREEOLD (0x10200) holds a non-zero value (the old handle then
+// fails with 5 everywhere), else fails with 14 (already).
+KELOSIM_API void KELOSim_AllowManyStreamsPerDrive(int32_t Enabled);
 
 // ---- Counters and logs ---------------------------------------------------------------------------
 
 // Calls of a function since load, reset or ClearLog, failed ones included.
 KELOSIM_API int32_t KELOSim_GetCallCount(int32_t Function);
 
-// BASS_CD_GetID calls for one kind.
+// BASS_CD_GetID calls for one kind (the first 64 kinds asked for are counted).
 KELOSIM_API int32_t KELOSim_GetIDCallCount(uint32_t Kind);
 
 // Streams created (successful BASS_CD_StreamCreate), freed (successful BASS_StreamFree) and alive.
@@ -183,14 +171,14 @@ KELOSIM_API int32_t KELOSim_GetLiveStreams(void);
 // The handle of the last stream created, 0 when none.
 KELOSIM_API uint32_t KELOSim_GetLastStreamHandle(void);
 
-// BASS_SetConfig calls in order (failed ones included, marked by Succeeded 0).
+// BASS_SetConfig calls in order (failed ones included, marked by Succeeded 0), the first 4096.
 KELOSIM_API int32_t KELOSim_GetConfigLogCount(void);
 KELOSIM_API int32_t KELOSim_GetConfigLogEntry(int32_t Index, uint32_t* Option, uint32_t* Value, int32_t* Succeeded);
 
 // The value a BASS_SetConfig option holds; 0 when never set successfully.
 KELOSIM_API int32_t KELOSim_GetConfigValue(uint32_t Option, uint32_t* Value);
 
-// BASS_ChannelSetAttribute calls in order (failed ones included).
+// BASS_ChannelSetAttribute calls in order (failed ones included), the first 4096.
 KELOSIM_API int32_t KELOSim_GetAttributeLogCount(void);
 KELOSIM_API int32_t KELOSim_GetAttributeLogEntry(int32_t Index, uint32_t* Handle, uint32_t* Attribute, float* Value,
                                                  int32_t* Succeeded);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -52,6 +53,14 @@ std::string KELOSimCDDBID(const TKELOSimTOC& TOC) {
   char Text[9];
   std::snprintf(Text, sizeof Text, "%08x", ID);
   return Text;
+}
+
+std::string KELOSimCDDBQuery(const TKELOSimTOC& TOC) {
+  std::string Query = KELOSimCDDBID(TOC);
+  if (Query.empty()) return Query;
+  Query += ' ' + std::to_string(TOC.TrackStarts.size());
+  for (int32_t Start : TOC.TrackStarts) Query += ' ' + std::to_string(Start);
+  return Query + ' ' + std::to_string(TOC.LeadOut / FramesPerSecond);
 }
 
 std::string KELOSimMusicBrainzID(const TKELOSimTOC& TOC) {

@@ -38,6 +38,12 @@ TKELOSimAudioSession KELOSimAudioSessionOf(const TKELOSimTOC& TOC);
 // lead-out included): 8 lower-case hex digits; empty for a TOC that is not valid.
 std::string KELOSimCDDBID(const TKELOSimTOC& TOC);
 
+// What BASS_CD_GetID answers for the CDDB kind: the text a CDDB "query" command takes, the
+// identifier, the number of tracks, each track's start frame and the disc's length in whole
+// seconds (the lead-out's frame over 75), separated by single blanks; empty for a TOC that is not
+// valid.
+std::string KELOSimCDDBQuery(const TKELOSimTOC& TOC);
+
 // The MusicBrainz disc identifier of the audio session (28 characters, computed by libdiscid);
 // empty for a TOC that is not valid or that libdiscid refuses.
 std::string KELOSimMusicBrainzID(const TKELOSimTOC& TOC);

@@ -1,5 +1,6 @@
-// What the engine needs from a drive, whoever provides it. The simulated drives are one provider,
-// libcdio's drives and disc images another; each implements these three classes.
+// What the emulation needs from a drive, whoever provides it. The simulated drives implement these
+// three classes themselves; a pressed disc from any other source (libcdio's drives and images)
+// is a TKELOSimTOCDisc over that source.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,4 @@ class TKELOSimDrive {
   // The disc in the drive now, null when there is none. A new object means a new disc: streams
   // opened on the earlier one stop working.
   virtual std::shared_ptr<const TKELOSimDisc> Disc() const = 0;
-  // Whether the drive serves one stream at a time, as the vendor's drives do: a new stream then
-  // frees the old one when BASS_CONFIG_CD_FREEOLD is set and fails otherwise.
-  virtual bool OneStreamAtATime() const { return false; }
 };

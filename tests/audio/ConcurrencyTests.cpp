@@ -55,12 +55,20 @@ TEST_F(TConcurrencyTest, WhileOneDecoderLivesOnlyForcedCreationsSucceed) {
   });
   EXPECT_EQ(Succeeded.load(), ThreadCount);
   EXPECT_EQ(TKELOCDDADecoder::OpenDecoderCount(), ThreadCount + 1);
-  EXPECT_EQ(KELOSim_GetLiveStreams(), ThreadCount + 1);
+  // The drive serves one stream: the creation that came last holds it, every other decoder
+  // is finished and gives nothing back twice.
+  EXPECT_EQ(KELOSim_GetLiveStreams(), 1);
+  int Playing = 0;
+  for (const auto& Decoder : Forced) Playing += Decoder->QueryAvailableBytes() > 0;
+  EXPECT_EQ(Playing + (First->QueryAvailableBytes() > 0), 1);
 
   // Released on the threads that made them.
+  const int32_t FreeCalls = KELOSim_GetCallCount(KELOSimFn_BASS_StreamFree);
   RunTogether([&](int Index) { Forced[Index] = nullptr; });
   First = nullptr;
   EXPECT_EQ(TKELOCDDADecoder::OpenDecoderCount(), 0);
+  EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
+  EXPECT_EQ(KELOSim_GetCallCount(KELOSimFn_BASS_StreamFree), FreeCalls + 1);
   TKELOPtr<IKELOAudioDecoder> Later;
   EXPECT_EQ(CreateDecoder(u"E:\\AudioCD:01.cda", 0, nullptr, Later), S_OK);
 }

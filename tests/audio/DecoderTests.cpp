@@ -154,9 +154,11 @@ TEST_F(TDecoderTest, AReadFailingInTheMiddleFinishesUntilASeekGoesOn) {
   ASSERT_TRUE(Decoder);
   EXPECT_EQ(ReadAndCheck(Decoder.Get(), 0, 0, 16384), static_cast<int64_t>(FailAt));
   EXPECT_EQ(Decoder->QueryAvailableBytes(), 0);
-  // The player may seek past the bad spot and go on.
+  // The player may seek past the bad spot and go on, from the sample frame BASS lands on.
+  const uint64_t Resume = (FailAt + CDSector) / 4 * 4;
   ASSERT_NE(Decoder->SeekToBytePosition(static_cast<int64_t>(FailAt) + CDSector), 0);
-  EXPECT_EQ(ReadAndCheck(Decoder.Get(), 0, FailAt + CDSector, 16384), FirstTrackBytes - int64_t(FailAt) - CDSector);
+  EXPECT_EQ(Decoder->QueryBytePosition(), static_cast<int64_t>(Resume));
+  EXPECT_EQ(ReadAndCheck(Decoder.Get(), 0, Resume, 16384), FirstTrackBytes - int64_t(Resume));
 }
 
 TEST_F(TDecoderTest, UnknownLengthMeansNoSizeNoSeekingAndAMegabyteAvailable) {
@@ -235,6 +237,63 @@ TEST_F(TDecoderTest, OneDecoderAtATimeUnlessForced) {
   EXPECT_TRUE(OpenFirstTrack());
 }
 
+// The drive serves one stream: a forced decoder on it takes the stream of the live one, which
+// answers as a failed stream from then on and frees nothing when released. On another drive both play.
+TEST_F(TDecoderTest, AForcedDecoderOnTheSameDriveTakesTheOlderOnesStream) {
+  AddDriveWithDisc(LetterD, {CDSecond});
+  for (const bool SameDrive : {true, false}) {
+    SCOPED_TRACE(SameDrive ? "same drive" : "other drive");
+    TKELOPtr<IKELOAudioDecoder> First = OpenFirstTrack();
+    ASSERT_TRUE(First);
+    std::vector<uint8_t> Buffer(4096);
+    ASSERT_EQ(First->ReadData(Buffer.data(), 4096), 4096);
+
+    TKELOPtr<IKELOAudioDecoder> Second;
+    ASSERT_EQ(CreateDecoder(SameDrive ? u"E:\\AudioCD:03.cda" : u"D:\\AudioCD:01.cda", KELO_DECODER_FLAG_FORCE_CREATE,
+                            nullptr, Second),
+              S_OK);
+    EXPECT_EQ(TKELOCDDADecoder::OpenDecoderCount(), 2);
+    if (SameDrive) {
+      EXPECT_EQ(First->QueryAvailableBytes(), 0);
+      EXPECT_EQ(First->ReadData(Buffer.data(), 4096), 0);
+      EXPECT_EQ(First->QueryTotalBytes(), 0);
+      EXPECT_EQ(First->QueryBytePosition(), -1);
+      EXPECT_EQ(First->SeekToBytePosition(0), KELO_FALSE);
+      EXPECT_EQ(First->ReadData(Buffer.data(), 4096), 0);
+      EXPECT_EQ(ReadAndCheck(Second.Get(), 2, 0, 4096), 2 * CDSector);
+    } else {
+      EXPECT_EQ(ReadAndCheck(First.Get(), 0, 4096, 4096), FirstTrackBytes - 4096);
+      EXPECT_EQ(ReadAndCheck(Second.Get(), 0, 0, 4096), CDSecond);
+    }
+
+    // Released, the older decoder frees what it still has (nothing when its stream is gone).
+    const int32_t FreeCalls = KELOSim_GetCallCount(KELOSimFn_BASS_StreamFree);
+    First = nullptr;
+    EXPECT_EQ(KELOSim_GetCallCount(KELOSimFn_BASS_StreamFree), FreeCalls + (SameDrive ? 0 : 1));
+    EXPECT_EQ(TKELOCDDADecoder::OpenDecoderCount(), 1);
+    EXPECT_EQ(KELOSim_GetLiveStreams(), 1);
+    Second = nullptr;
+    EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
+    EXPECT_EQ(TKELOCDDADecoder::OpenDecoderCount(), 0);
+  }
+}
+
+// A count above what BASS's length field holds as bytes reads PCM, never the floats or fixed
+// point its flag bits would ask for.
+TEST_F(TDecoderTest, ACountBeyondTheLengthFieldReadsPlainSamples) {
+  const TKELOPtr<IKELOAudioDecoder> Decoder = OpenFirstTrack();
+  ASSERT_TRUE(Decoder);
+  // The track ends long before any of these counts, so the buffer needs only the track's bytes.
+  for (const int32_t Count : {0x0FFFFFFD, 0x10000000, 0x4000FFFF, 0x7FFFFFFF}) {
+    SCOPED_TRACE(Count);
+    ASSERT_NE(Decoder->SeekToBytePosition(0), 0);
+    std::vector<uint8_t> Buffer(FirstTrackBytes);
+    ASSERT_EQ(Decoder->ReadData(Buffer.data(), Count), FirstTrackBytes);
+    EXPECT_TRUE(MatchesPattern(0, 0, Buffer.data(), Buffer.size()));
+    EXPECT_EQ(LastCall(KELOSimFn_BASS_ChannelGetData).Argument2, 0x0FFFFFFCu);
+  }
+}
+
 TEST_F(TDecoderTest, NamesThatAreNoTrackURIsFailWithoutTouchingAnything) {
   const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();
   for (const char16_t* Name : {u"C:\\music\\song.mp3", u"", u"E:\\AudioCD:00.cda", u"Q:\\AudioCD:01.cda"}) {
@@ -300,7 +359,7 @@ TEST_F(TDecoderTest, AnErrorWhileReportingStillReleasesTheReservation) {
 TEST_F(TDecoderTest, AnyBASSDecoderSeeksByBytesWithoutTheScanFlag) {
   const uint32_t Handle = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE);
   ASSERT_NE(Handle, 0u);
-  const TKELOPtr<TKELOCustomBASSDecoder> Decoder = Make<TKELOCustomBASSDecoder>(Handle, false);
+  const TKELOPtr<TKELOCustomBASSDecoder> Decoder = Make<TKELOCustomBASSDecoder>(TBASSStream(Handle), false);
   ASSERT_NE(Decoder->SeekToBytePosition(4), 0);
   EXPECT_EQ(LastCall(KELOSimFn_BASS_ChannelSetPosition).Argument2, 0u);
   // A BASS decoder is no CD decoder: it is not counted.

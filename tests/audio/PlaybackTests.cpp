@@ -60,10 +60,12 @@ TEST_F(TPlaybackTest, AWholeTrackPlaysByteForByteAfterSeeksToo) {
   EXPECT_EQ(ReadAndCheck(Decoder.Get(), 2, 0, PlayerBufferSize), TrackBytes);
   EXPECT_EQ(Decoder->QueryAvailableBytes(), 0);
 
-  // The player seeks back (a whole frame, an odd byte, the start) and plays on to the end.
-  for (const int64_t Target : {int64_t{2 * CDSecond}, int64_t{TrackBytes / 3 + 1}, int64_t{0}}) {
-    SCOPED_TRACE(Target);
-    ASSERT_NE(Decoder->SeekToBytePosition(Target), 0);
+  // The player seeks back (a whole frame, an odd byte, the start) and plays on to the end, from
+  // the sample frame BASS lands on.
+  for (const int64_t Asked : {int64_t{2 * CDSecond}, int64_t{TrackBytes / 3 + 1}, int64_t{0}}) {
+    SCOPED_TRACE(Asked);
+    const int64_t Target = Asked / 4 * 4;
+    ASSERT_NE(Decoder->SeekToBytePosition(Asked), 0);
     EXPECT_EQ(Decoder->QueryBytePosition(), Target);
     EXPECT_EQ(ReadAndCheck(Decoder.Get(), 2, static_cast<uint64_t>(Target), PlayerBufferSize), TrackBytes - Target);
   }

@@ -116,7 +116,9 @@ TEST_F(Channels, ReadingDeliversThePatternToTheExactEnd) {
   EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), QWORD{TrackBytes});
 }
 
-TEST_F(Channels, SeeksAreExactToTheByteInBothModes) {
+// Byte positions go down to a whole sample frame (4 bytes of 16-bit stereo) in both modes, and
+// reading goes on from there.
+TEST_F(Channels, SeeksLandOnWholeSampleFramesInBothModes) {
   StartBass();
   AddDiscDrive(LetterD, {TrackBytes});
   const DWORD Handle = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE);
@@ -126,14 +128,16 @@ TEST_F(Channels, SeeksAreExactToTheByteInBothModes) {
       SCOPED_TRACE(testing::Message() << "mode " << Mode << " to " << Target);
       ASSERT_NE(BASS_ChannelSetPosition(Handle, Target, Mode), 0);
       EXPECT_EQ(BASS_ErrorGetCode(), 0);
-      EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), Target);
-      const auto Expected = static_cast<uint32_t>(std::min<QWORD>(777, TrackBytes - Target));
-      EXPECT_EQ(Read(Handle, 777), Pattern(0, Target, Expected));
+      const QWORD Landed = Target / 4 * 4;
+      EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), Landed);
+      const auto Expected = static_cast<uint32_t>(std::min<QWORD>(777, TrackBytes - Landed));
+      EXPECT_EQ(Read(Handle, 777), Pattern(0, Landed, Expected));
     }
   }
-  // At the end, past it, and in a unit the stand-in has not.
+  // At the end (which lands on the last whole frame before it), past it, and in a unit the
+  // stand-in has not.
   EXPECT_NE(BASS_ChannelSetPosition(Handle, TrackBytes, BASS_POS_SCAN), 0);
-  EXPECT_EQ(Read(Handle, 10).size(), 0u);
+  EXPECT_EQ(Read(Handle, 10).size(), size_t{TrackBytes % 4});
   EXPECT_EQ(BASS_ChannelSetPosition(Handle, TrackBytes + 1, BASS_POS_SCAN), 0);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_POSITION);
   EXPECT_EQ(BASS_ChannelSetPosition(Handle, 0, 1), 0);  // BASS_POS_MUSIC_ORDER
@@ -141,7 +145,7 @@ TEST_F(Channels, SeeksAreExactToTheByteInBothModes) {
   EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), QWORD{TrackBytes});
   // After the end a seek back lets reading go on.
   ASSERT_NE(BASS_ChannelSetPosition(Handle, 5, BASS_POS_SCAN), 0);
-  EXPECT_EQ(Read(Handle, 64), Pattern(0, 5, 64));
+  EXPECT_EQ(Read(Handle, 64), Pattern(0, 4, 64));
 }
 
 TEST_F(Channels, RequestsOutsideTheBytesAndDataFunctionsFail) {
@@ -156,8 +160,8 @@ TEST_F(Channels, RequestsOutsideTheBytesAndDataFunctionsFail) {
   uint8_t Buffer[16];
   EXPECT_EQ(BASS_ChannelGetData(Handle, Buffer, 0), AllBits);  // BASS_DATA_AVAILABLE
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
-  EXPECT_EQ(BASS_ChannelGetData(Handle, Buffer, 0x80000000u), AllBits);  // an FFT request
-  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+  EXPECT_EQ(BASS_ChannelGetData(Handle, Buffer, 0x80000000u), AllBits);  // an FFT, which the stand-in makes not
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
   EXPECT_EQ(BASS_ChannelGetData(Handle, nullptr, 16), AllBits);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
   EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), 0u);
@@ -240,8 +244,9 @@ TEST_F(Channels, AStreamStopsWorkingWhenItsDiscGoes) {
 TEST_F(Channels, EightBitAndFloatStreamsConvertTheDiscsSamples) {
   StartBass();
   AddDiscDrive(LetterD, {TrackBytes});
+  AddDiscDrive(LetterE, {TrackBytes});
   const DWORD Bytes8 = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_8BITS);
-  const DWORD Floats = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+  const DWORD Floats = BASS_CD_StreamCreate(1, 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
   const QWORD Samples = TrackBytes / 2;
   EXPECT_EQ(BASS_ChannelGetLength(Bytes8, BASS_POS_BYTE), Samples);
   EXPECT_EQ(BASS_ChannelGetLength(Floats, BASS_POS_BYTE), Samples * 4);
@@ -253,14 +258,17 @@ TEST_F(Channels, EightBitAndFloatStreamsConvertTheDiscsSamples) {
     const auto Disc = Pattern(0, Index * 2, 2);
     return static_cast<int16_t>(static_cast<uint16_t>(Disc[0] | (Disc[1] << 8)));
   };
+  // Seeks land on whole frames of the stream's own format: 2 bytes of 8-bit, 8 of float stereo.
   ASSERT_NE(BASS_ChannelSetPosition(Bytes8, 1001, BASS_POS_SCAN), 0);
+  EXPECT_EQ(BASS_ChannelGetPosition(Bytes8, BASS_POS_BYTE), 1000u);
   const auto Got8 = Read(Bytes8, 300);
   ASSERT_EQ(Got8.size(), 300u);
   for (size_t Index = 0; Index < Got8.size(); ++Index)
-    ASSERT_EQ(Got8[Index], static_cast<uint8_t>((Sample(1001 + Index) >> 8) + 128)) << Index;
+    ASSERT_EQ(Got8[Index], static_cast<uint8_t>((Sample(1000 + Index) >> 8) + 128)) << Index;
 
-  // Start inside a float, so the first bytes delivered are that float's upper bytes.
-  ASSERT_NE(BASS_ChannelSetPosition(Floats, 4 * 500 + 3, BASS_POS_SCAN), 0);
+  // A read that ends inside a float delivers that float's first bytes.
+  ASSERT_NE(BASS_ChannelSetPosition(Floats, 4 * 500 + 7, BASS_POS_SCAN), 0);
+  EXPECT_EQ(BASS_ChannelGetPosition(Floats, BASS_POS_BYTE), 4u * 500);
   const auto GotFloat = Read(Floats, 1 + 4 * 50);
   ASSERT_EQ(GotFloat.size(), 201u);
   std::vector<uint8_t> Expected;
@@ -270,14 +278,13 @@ TEST_F(Channels, EightBitAndFloatStreamsConvertTheDiscsSamples) {
     std::memcpy(Raw, &Value, 4);
     Expected.insert(Expected.end(), Raw, Raw + 4);
   }
-  EXPECT_EQ(GotFloat, std::vector<uint8_t>(Expected.begin() + 3, Expected.end()));
+  EXPECT_EQ(GotFloat, std::vector<uint8_t>(Expected.begin(), Expected.begin() + 201));
 }
 
-TEST_F(Channels, OneStreamPerDriveFreesTheOldOneOnlyWhenTold) {
+TEST_F(Channels, ADriveServesOneStreamAndFreesTheOldOneOnlyWhenTold) {
   StartBass();
   AddDiscDrive(LetterD, {TrackBytes, TrackBytes});
   AddDiscDrive(LetterE, {TrackBytes});
-  KELOSim_SetOneStreamPerDrive(1);
   const DWORD First = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE);
   ASSERT_NE(First, 0u);
   EXPECT_NE(BASS_CD_StreamCreate(1, 0, BASS_STREAM_DECODE), 0u);  // another drive is no conflict
@@ -291,6 +298,12 @@ TEST_F(Channels, OneStreamPerDriveFreesTheOldOneOnlyWhenTold) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
   EXPECT_EQ(KELOSim_GetLiveStreams(), 2);
   EXPECT_EQ(KELOSim_GetStreamsFreed(), 1);
+
+  // Asked for, the old leniency: the drive serves both.
+  KELOSim_AllowManyStreamsPerDrive(1);
+  EXPECT_NE(BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE), 0u);
+  EXPECT_NE(BASS_ChannelGetPosition(Second, BASS_POS_BYTE), AllBits64);
+  EXPECT_EQ(KELOSim_GetLiveStreams(), 3);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::vector<SwitchCase> SwitchCases() {
       {KELOSimFn_BASS_Init, "BASS_Init", [](DWORD) { return uint64_t(BASS_Init(0, 44100, 0, nullptr, nullptr)); }, 0},
       {KELOSimFn_BASS_SetConfig, "BASS_SetConfig", [](DWORD) { return uint64_t(BASS_SetConfig(0x10200, 1)); }, 0},
       {KELOSimFn_BASS_ChannelSetAttribute, "BASS_ChannelSetAttribute",
-       [](DWORD Handle) { return uint64_t(BASS_ChannelSetAttribute(Handle, 0x13001, 0.0f)); }, 0},
+       [](DWORD Handle) { return uint64_t(BASS_ChannelSetAttribute(Handle, 0x2, 0.5f)); }, 0},
       {KELOSimFn_BASS_ChannelGetInfo, "BASS_ChannelGetInfo",
        [](DWORD Handle) { return uint64_t(BASS_ChannelGetInfo(Handle, &Info)); }, 0},
       {KELOSimFn_BASS_ChannelGetLength, "BASS_ChannelGetLength",
@@ -60,6 +60,7 @@ TEST_F(Failures, EveryFunctionAnswersItsFailureValueWithTheChosenCodeAndChangesN
     DWORD Handle = 0;
     if (Case.Function != KELOSimFn_BASS_Init) {
       StartBass();
+      BASS_SetConfig(BASS_CONFIG_CD_FREEOLD, 1);  // so that a second stream on the drive is made
       Handle = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE);
       ASSERT_NE(Handle, 0u);
     }
@@ -132,10 +133,10 @@ TEST_F(Failures, AReadFailsAtTheChosenByteUntilASeekPassesIt) {
   EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), 10000u);
   EXPECT_EQ(Read(Handle, 1).size(), 0u);  // and stays failing there
 
-  ASSERT_NE(BASS_ChannelSetPosition(Handle, 10001, BASS_POS_SCAN), 0);
-  EXPECT_EQ(Read(Handle, 4096), Pattern(0, 10001, 4096));
-  ASSERT_NE(BASS_ChannelSetPosition(Handle, 9999, BASS_POS_SCAN), 0);
-  EXPECT_EQ(Read(Handle, 4096).size(), 1u);
+  ASSERT_NE(BASS_ChannelSetPosition(Handle, 10004, BASS_POS_SCAN), 0);
+  EXPECT_EQ(Read(Handle, 4096), Pattern(0, 10004, 4096));
+  ASSERT_NE(BASS_ChannelSetPosition(Handle, 9996, BASS_POS_SCAN), 0);
+  EXPECT_EQ(Read(Handle, 4096).size(), 4u);
 
   KELOSim_FailReadAt(AllBits64, 0);
   EXPECT_EQ(Read(Handle, 4096), Pattern(0, 10000, 4096));
@@ -225,15 +226,18 @@ TEST_F(Failures, SettingsAttributesAndCallsAreRecordedInOrder) {
   KELOSim_GetCallLogEntry(2, &Entry);
   EXPECT_EQ(Entry.Function, KELOSimFn_BASS_ChannelSetAttribute);
   EXPECT_EQ(Entry.Argument2, 0x3F800000u);  // the bits of 1.0f
-  EXPECT_EQ(Entry.Result, 1u);
+  EXPECT_EQ(Entry.Result, 0u);  // no attribute of a CD stream
+  EXPECT_EQ(Entry.ErrorCode, BASS_ERROR_ILLTYPE);
   EXPECT_EQ(KELOSim_GetCallLogEntry(3, &Entry), 0);
 }
 
 TEST_F(Failures, StreamCountersFollowCreationAndFreeingAndSurviveOnlyUntilClearLog) {
   StartBass();
   AddDiscDrive(LetterD, {TrackBytes});
+  AddDiscDrive(LetterE, {TrackBytes});
+  AddDiscDrive(LetterF, {TrackBytes});
   DWORD Handles[3];
-  for (auto& Handle : Handles) Handle = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE);
+  for (DWORD Drive = 0; Drive < 3; ++Drive) Handles[Drive] = BASS_CD_StreamCreate(Drive, 0, BASS_STREAM_DECODE);
   BASS_StreamFree(Handles[0]);
   BASS_StreamFree(Handles[2]);
   BASS_StreamFree(Handles[2]);  // freed already: no count
@@ -247,6 +251,33 @@ TEST_F(Failures, StreamCountersFollowCreationAndFreeingAndSurviveOnlyUntilClearL
   EXPECT_EQ(KELOSim_GetCallCount(KELOSimFn_BASS_StreamFree), 0);
   EXPECT_EQ(KELOSim_GetLiveStreams(), 1);  // the stream and the drive stay
   EXPECT_EQ(Read(Handles[1], 16), Pattern(0, 0, 16));
+}
+
+// A long run keeps memory bounded: each log keeps its first entries, the counters go on.
+TEST_F(Failures, LogsKeepTheirFirstEntriesAndCountersGoOn) {
+  StartBass();
+  AddDiscDrive(LetterD, {TrackBytes});
+  const DWORD Handle = BASS_CD_StreamCreate(0, 0, BASS_STREAM_DECODE);
+  KELOSim_ClearLog();
+  constexpr int32_t Calls = 70000;
+  for (int32_t Call = 0; Call < Calls; ++Call) {
+    BASS_CD_GetTracks(0);
+    if (Call < 5000) BASS_SetConfig(BASS_CONFIG_CD_RETRY, static_cast<DWORD>(Call));
+    if (Call < 5000) BASS_ChannelSetAttribute(Handle, 0x2, 0.5f);
+    if (Call < 100) BASS_CD_GetID(0, static_cast<DWORD>(1000 + Call));
+  }
+  EXPECT_EQ(KELOSim_GetCallCount(KELOSimFn_BASS_CD_GetTracks), Calls);
+  EXPECT_EQ(KELOSim_GetCallLogCount(), 65536);
+  EXPECT_EQ(KELOSim_GetConfigLogCount(), 4096);
+  EXPECT_EQ(KELOSim_GetAttributeLogCount(), 4096);
+  uint32_t Value = 0;
+  ASSERT_EQ(KELOSim_GetConfigLogEntry(4095, nullptr, &Value, nullptr), 1);
+  EXPECT_EQ(Value, 4095u);
+  ASSERT_EQ(KELOSim_GetConfigValue(BASS_CONFIG_CD_RETRY, &Value), 1);
+  EXPECT_EQ(Value, 4999u);  // the setting itself is never lost
+  EXPECT_EQ(KELOSim_GetIDCallCount(1000), 1);
+  EXPECT_EQ(KELOSim_GetIDCallCount(1063), 1);
+  EXPECT_EQ(KELOSim_GetIDCallCount(1064), 0);  // beyond the kinds counted
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ const std::vector<int32_t> DiscShapes[] = {
 struct ReaderTally {
   int Created = 0;
   int Freed = 0;
+  int FreedByANewer = 0;  // another thread's stream on the drive took its place
   int BytesChecked = 0;
   std::string Problem;
 };
@@ -84,7 +85,7 @@ void ReadStreams(int Seed, const std::atomic<bool>& Stop, ReaderTally& Tally) {
     for (int Read = 0; Read < 12; ++Read) {
       if (Random() % 4 == 0 && Length > 0) {
         if (!BASS_ChannelSetPosition(Handle, Random() % Length, BASS_POS_SCAN) &&
-            BASS_ErrorGetCode() != BASS_ERROR_NOCD)
+            BASS_ErrorGetCode() != BASS_ERROR_NOCD && BASS_ErrorGetCode() != BASS_ERROR_HANDLE)
           Tally.Problem = "seek failed with " + std::to_string(BASS_ErrorGetCode());
       }
       const QWORD Position = BASS_ChannelGetPosition(Handle, BASS_POS_BYTE);
@@ -92,7 +93,7 @@ void ReadStreams(int Seed, const std::atomic<bool>& Stop, ReaderTally& Tally) {
       const DWORD Got = BASS_ChannelGetData(Handle, Buffer.data(), Want);
       if (Got == AllBits) {
         const int32_t Code = BASS_ErrorGetCode();
-        if (Code != BASS_ERROR_NOCD && Code != BASS_ERROR_ENDED)
+        if (Code != BASS_ERROR_NOCD && Code != BASS_ERROR_ENDED && Code != BASS_ERROR_HANDLE)
           Tally.Problem = "read failed with " + std::to_string(Code);
         continue;
       }
@@ -103,6 +104,8 @@ void ReadStreams(int Seed, const std::atomic<bool>& Stop, ReaderTally& Tally) {
     }
     if (BASS_StreamFree(Handle))
       ++Tally.Freed;
+    else if (BASS_ErrorGetCode() == BASS_ERROR_HANDLE)
+      ++Tally.FreedByANewer;
     else
       Tally.Problem = "free failed with " + std::to_string(BASS_ErrorGetCode());
   }
@@ -138,6 +141,8 @@ bool IsChangerText(const std::string& Text, const char* Prefix) {
 
 TEST_F(Threads, StreamsStayExactWhileDrivesComeAndGo) {
   StartBass();
+  // Readers share three drives, each serving one stream: a newer one frees the older.
+  BASS_SetConfig(BASS_CONFIG_CD_FREEOLD, 1);
   for (int32_t Letter : {LetterD, LetterE, LetterF}) {
     AddDiscDrive(Letter, DiscShapes[0]);
     KELOSim_SetDiscID(Letter, BASS_CDID_CDDB, "cddb-0");
@@ -170,18 +175,19 @@ TEST_F(Threads, StreamsStayExactWhileDrivesComeAndGo) {
   Changer.join();
   Watcher.join();
 
-  int Created = 0, Freed = 0, Bytes = 0;
+  int Created = 0, Freed = 0, FreedByANewer = 0, Bytes = 0;
   for (const auto& Tally : Tallies) {
     EXPECT_EQ(Tally.Problem, "");
     Created += Tally.Created;
     Freed += Tally.Freed;
+    FreedByANewer += Tally.FreedByANewer;
     Bytes += Tally.BytesChecked;
   }
   EXPECT_GT(Created, 0);
   EXPECT_GT(Bytes, 0);
-  EXPECT_EQ(Created, Freed);
+  EXPECT_EQ(Created, Freed + FreedByANewer);
   EXPECT_EQ(KELOSim_GetStreamsCreated(), Created);
-  EXPECT_EQ(KELOSim_GetStreamsFreed(), Freed);
+  EXPECT_EQ(KELOSim_GetStreamsFreed(), Created);
   EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
   EXPECT_EQ(LabelProblem, "");
   EXPECT_FALSE(Handed.empty());

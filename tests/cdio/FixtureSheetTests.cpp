@@ -183,12 +183,17 @@ TEST_F(FixtureSheets, TracksLengthsAudioAndIdentifiers) {
     EXPECT_EQ(First.CDDB, Second.CDDB);
     EXPECT_EQ(First.MusicBrainz, Second.MusicBrainz);
     EXPECT_EQ(First.Text, Second.Text);
-    ASSERT_TRUE(std::regex_match(First.CDDB, std::regex("[0-9a-f]{8}"))) << First.CDDB;
-    const uint32_t CDDB = static_cast<uint32_t>(std::stoul(First.CDDB, nullptr, 16));
+    // BASSCD answers the query form: the id, the track count, every start frame, the seconds.
+    const std::string ID = First.CDDB.substr(0, First.CDDB.find(' '));
+    std::string Query = ID + ' ' + std::to_string(Starts.size());
+    for (const auto Start : Starts) Query += ' ' + std::to_string(Start);
+    EXPECT_EQ(First.CDDB, Query + ' ' + std::to_string(LeadOut / 75));
+    ASSERT_TRUE(std::regex_match(ID, std::regex("[0-9a-f]{8}"))) << First.CDDB;
+    const uint32_t CDDB = static_cast<uint32_t>(std::stoul(ID, nullptr, 16));
     EXPECT_EQ(CDDB & 0xFF, Starts.size());
     EXPECT_EQ(CDDB >> 8 & 0xFFFF, static_cast<uint32_t>(LeadOut / 75 - Starts.front() / 75));
     if (Case.DiscIDMatches) {
-      EXPECT_EQ(First.CDDB, Sheet.DiscID);
+      EXPECT_EQ(ID, Sheet.DiscID);
       ++Matched;
     }
     EXPECT_TRUE(std::regex_match(First.MusicBrainz, std::regex("[A-Za-z0-9._]{27}-"))) << First.MusicBrainz;
@@ -226,10 +231,18 @@ TEST_F(FixtureSheets, CDTextPacksBesideTheSheet) {
   WriteText(Packs, ReadFile(std::string(KELO_FIXTURES_DIR) + "/cdtext/raw/libcdio_cdtext_2011.cdt"));
   WriteBin(Folder / "cdtext.bin", 2000);
   Mount(LetterD, Folder / "cdtext.cue");
-  EXPECT_EQ(TagList(0), (std::vector<std::string>{"TITLE0=The Voice of the Gnu", "PERFORMER0=A Gnu",
-                                                   "GENRE0=Animal Soundz", "TITLE1=I Will Survive", "PERFORMER1=Gnu2",
-                                                   "TITLE2=A Forest Full of Gnus", "PERFORMER2=Those Particular Gnus",
-                                                   "TITLE3=Gnu Opera", "PERFORMER3=Whatwasitsname?"}));
+  // Every tag the packs hold: the disc's, the number-less UPC and DISCID, each track's by number.
+  EXPECT_EQ(TagList(0),
+            (std::vector<std::string>{
+                "TITLE0=The Voice of the Gnu", "PERFORMER0=A Gnu", "SONGWRITER0=A Gnu, too", "COMPOSER0=Another Gnu",
+                "ARRANGER0=The Gnu Community", "MESSAGE0=Gnu lives!", "GENRE0=Animal Soundz", "UPC=0123456789876",
+                "DISCID=0815 42", "TITLE1=I Will Survive", "PERFORMER1=Gnu2", "SONGWRITER1=Gnu2",
+                "COMPOSER1=His Brother", "ARRANGER1=His Brother", "MESSAGE1=Free the Gnu!", "ISRC1=DE-GNU-11-00001",
+                "TITLE2=A Forest Full of Gnus", "PERFORMER2=Those Particular Gnus", "SONGWRITER2=None in Particular",
+                "COMPOSER2=The Alpha Gnu", "ARRANGER2=The Guy With the Microphone", "MESSAGE2=Isn't it beatiful?",
+                "ISRC2=DE-GNU-11-00002", "TITLE3=Gnu Opera", "PERFORMER3=Whatwasitsname?", "SONGWRITER3=A Famous Gnu",
+                "COMPOSER3=A Not So Famous Gnu", "ARRANGER3=An Even Less Famous Gnu", "MESSAGE3=Every Gnu Is Legal!",
+                "ISRC3=DE-GNU-11-00003"}));
 }
 
 }  // namespace

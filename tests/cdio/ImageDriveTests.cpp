@@ -128,7 +128,7 @@ TEST_F(ImageDrive, EveryTrackReadsBackByteForByte) {
   }
 }
 
-TEST_F(ImageDrive, SeeksLandOnTheExactByte) {
+TEST_F(ImageDrive, SeeksLandOnWholeSampleFrames) {
   MountMain();
   const DWORD Handle = Stream(3);
   const QWORD Length = QWORD(AudioSectors[3]) * Sector;
@@ -139,12 +139,13 @@ TEST_F(ImageDrive, SeeksLandOnTheExactByte) {
                                QWORD{100}}) {
     SCOPED_TRACE(Position);
     ASSERT_NE(BASS_ChannelSetPosition(Handle, Position, BASS_POS_BYTE), 0);
-    EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), Position);
+    const QWORD Landed = Position / 4 * 4;
+    EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), Landed);
     std::vector<uint8_t> Data(5000);
     const DWORD Got = BASS_ChannelGetData(Handle, Data.data(), 5000);
-    ASSERT_EQ(Got, std::min<QWORD>(5000, Length - Position));
-    EXPECT_TRUE(MatchesImage(TrackOffset + Position, Data.data(), Got));
-    EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), Position + Got);
+    ASSERT_EQ(Got, std::min<QWORD>(5000, Length - Landed));
+    EXPECT_TRUE(MatchesImage(TrackOffset + Landed, Data.data(), Got));
+    EXPECT_EQ(BASS_ChannelGetPosition(Handle, BASS_POS_BYTE), Landed + Got);
   }
   ASSERT_NE(BASS_ChannelSetPosition(Handle, Length, BASS_POS_BYTE), 0);
   uint8_t Byte;
@@ -196,8 +197,10 @@ TEST_F(ImageDrive, IdentifiersAreThoseOfTheDiscTheSheetDescribes) {
   // Frames from 00:00:00 are sectors + 150; the hidden start moves track 1 to 375.
   const TKELOSimTOC Pressed{1, {375, 1187, 1650, 1950}, {false, false, true, false}, BinEnd + 150};
   // Seconds 5, 15, 22, 26: digit sums 5 + 6 + 4 + 8 = 23; 2495 / 75 - 5 = 28 seconds; 4 tracks.
-  EXPECT_STREQ(BASS_CD_GetID(0, BASS_CDID_CDDB), "17001c04");
+  // BASSCD answers the query form: the id, the tracks, their frames and 2495 / 75 = 33 seconds.
+  EXPECT_STREQ(BASS_CD_GetID(0, BASS_CDID_CDDB), "17001c04 4 375 1187 1650 1950 33");
   EXPECT_EQ(KELOSimCDDBID(Pressed), "17001c04");
+  EXPECT_EQ(KELOSimCDDBQuery(Pressed), "17001c04 4 375 1187 1650 1950 33");
   const char* MusicBrainz = BASS_CD_GetID(0, BASS_CDID_MUSICBRAINZ);
   ASSERT_NE(MusicBrainz, nullptr);
   EXPECT_EQ(std::string(MusicBrainz), KELOSimMusicBrainzID(Pressed));
@@ -226,7 +229,7 @@ TEST_F(ImageDrive, AnEnhancedCDImageHasTheSessionGap) {
                                         "  TRACK 02 MODE1/2352\n" + Sheet.DataPregap + "    INDEX 01 " + MSF(Audio) + "\n");
     Mount(Letter, Folder / (Name + ".cue"));
     const auto Drive = static_cast<DWORD>(Letter - LetterD);
-    EXPECT_STREQ(BASS_CD_GetID(Drive, BASS_CDID_CDDB), "100de602");
+    EXPECT_STREQ(BASS_CD_GetID(Drive, BASS_CDID_CDDB), "100de602 2 150 102328 3560");
     EXPECT_STREQ(BASS_CD_GetID(Drive, BASS_CDID_MUSICBRAINZ), "ZvhSySPNhWlmkC1x3pEYDnMyoho-");
     EXPECT_EQ(BASS_CD_GetTracks(Drive), 2u);
     EXPECT_EQ(BASS_CD_GetTrackLength(Drive, 0), DWORD{Audio} * Sector);
@@ -254,7 +257,7 @@ TEST_F(ImageDrive, PregapsTheSheetLeavesOutArePartOfTheDisc) {
   Mount(LetterD, Folder / "gaps.cue");
   // Track 1 at 300 + 150; track 2 after 300 stored sectors and 75 silent ones, at 825.
   const TKELOSimTOC Pressed{1, {450, 825}, {false, false}, 1125};
-  EXPECT_EQ(std::string(BASS_CD_GetID(0, BASS_CDID_CDDB)), KELOSimCDDBID(Pressed));
+  EXPECT_EQ(std::string(BASS_CD_GetID(0, BASS_CDID_CDDB)), KELOSimCDDBQuery(Pressed));
   EXPECT_EQ(std::string(BASS_CD_GetID(0, BASS_CDID_MUSICBRAINZ)), KELOSimMusicBrainzID(Pressed));
   ASSERT_EQ(BASS_CD_GetTrackLength(0, 0), DWORD{375} * Sector);
   ASSERT_EQ(BASS_CD_GetTrackLength(0, 1), DWORD{300} * Sector);
@@ -368,7 +371,7 @@ TEST_F(ImageDrive, DescriptionFilesMountImages) {
   ASSERT_NE(BASS_CD_GetInfo(1, &Info), 0);
   EXPECT_EQ(Info.letter, LetterF);
   EXPECT_EQ(BASS_CD_GetTracks(1), 4u);
-  EXPECT_STREQ(BASS_CD_GetID(1, BASS_CDID_CDDB), "17001c04");
+  EXPECT_STREQ(BASS_CD_GetID(1, BASS_CDID_CDDB), "17001c04 4 375 1187 1650 1950 33");
 
   // All or nothing: a bad image, or a disc for an image drive, adds no drive at all.
   const struct {

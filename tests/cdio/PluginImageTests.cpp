@@ -15,22 +15,29 @@ namespace {
 // Three tracks; the second starts 2 s into its pregap and ends on an odd sector.
 constexpr int32_t Track2 = 900, Track3 = 2000, BinEnd = 2600;
 
-class PluginImage : public TKeloPluginTest {
+// The plugin started over drive D holding the image of a sheet whose audio is "disc.bin".
+class TPluginOverImage : public TKeloPluginTest {
  protected:
-  void SetUp() override {
+  void MountAndStart(uint64_t Sectors, const std::string& Sheet) {
     KELOSim_Reset();
-    WriteBin(Folder / "album.bin", BinEnd);
-    WriteText(Folder / "album.cue",
-              "TITLE \"Caf\xE9 Album\"\nPERFORMER \"Image Band\"\nFILE \"album.bin\" BINARY\n"
-              "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
-              "  TRACK 02 AUDIO\n    TITLE \"Second Song\"\n    PERFORMER \"Guest Singer\"\n"
-              "    INDEX 00 " + MSF(Track2 - 150) + "\n    INDEX 01 " + MSF(Track2) + "\n"
-              "  TRACK 03 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 " + MSF(Track3) + "\n");
-    Mount(LetterD, Folder / "album.cue");
+    WriteBin(Folder / "disc.bin", Sectors);
+    WriteText(Folder / "disc.cue", Sheet);
+    Mount(LetterD, Folder / "disc.cue");
     StartPlugin();
   }
 
   TTempFolder Folder;
+};
+
+class PluginImage : public TPluginOverImage {
+ protected:
+  void SetUp() override {
+    MountAndStart(BinEnd, "TITLE \"Caf\xE9 Album\"\nPERFORMER \"Image Band\"\nFILE \"disc.bin\" BINARY\n"
+                          "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
+                          "  TRACK 02 AUDIO\n    TITLE \"Second Song\"\n    PERFORMER \"Guest Singer\"\n"
+                          "    INDEX 00 " + MSF(Track2 - 150) + "\n    INDEX 01 " + MSF(Track2) + "\n"
+                          "  TRACK 03 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 " + MSF(Track3) + "\n");
+  }
 };
 
 TEST_F(PluginImage, ADecoderPlaysATrackByteForByte) {
@@ -54,9 +61,10 @@ TEST_F(PluginImage, ADecoderPlaysATrackByteForByte) {
   ASSERT_EQ(static_cast<int64_t>(Whole.size()), Length);
   EXPECT_TRUE(MatchesImage(uint64_t{Track2} * Sector, Whole.data(), Whole.size()));
 
-  // A seek to an odd byte, as the player's position bar makes them, plays on from that byte.
-  const int64_t Target = Length / 3 + 1;
-  ASSERT_NE(Decoder->SeekToBytePosition(Target), 0);
+  // A seek to an odd byte, as the player's position bar makes them, plays on from the sample
+  // frame that byte lies in: the decoder reports where BASS landed.
+  const int64_t Target = Length / 3;  // a whole frame: 784 bytes a sector
+  ASSERT_NE(Decoder->SeekToBytePosition(Target + 1), 0);
   EXPECT_EQ(Decoder->QueryBytePosition(), Target);
   const std::vector<uint8_t> Rest = ReadAll();
   ASSERT_EQ(static_cast<int64_t>(Rest.size()), Length - Target);
@@ -92,6 +100,29 @@ TEST_F(PluginImage, TheTrackInfoProviderNamesTracksFromTheImagesCDText) {
     EXPECT_EQ(Values[KELOFileInfoProperty::FileSize].Int64, Track.Size);
   }
   // Named from the disc itself: the web service was not asked.
+  EXPECT_TRUE(Core->HTTPClient().URLs().empty());
+}
+
+// A disc whose own track numbers start at 4: the plugin is not told the first track's number and
+// does not guess it, so the tag list's track 4 is not the first track. Nothing breaks: the tracks
+// keep their default names beside the disc's album, and the web service is not asked.
+TEST_F(TPluginOverImage, ADiscWhoseTracksStartAtFourIsNamedWithoutFault) {
+  MountAndStart(300, "TITLE \"Late Start\"\nFILE \"disc.bin\" BINARY\n"
+                     "  TRACK 04 AUDIO\n    TITLE \"Four\"\n    INDEX 01 00:00:00\n"
+                     "  TRACK 05 AUDIO\n    TITLE \"Five\"\n    INDEX 01 00:01:00\n"
+                     "  TRACK 06 AUDIO\n    TITLE \"Six\"\n    INDEX 01 00:02:00\n");
+  const auto Provider = Registered<IKELOExtensionFileInfoProvider>(IKELOServiceFileInfo::IID);
+  ASSERT_TRUE(Provider);
+  std::vector<std::u16string> Titles;
+  for (const char16_t* URI : {u"D:\\AudioCD:01.cda", u"D:\\AudioCD:02.cda", u"D:\\AudioCD:03.cda"}) {
+    const auto Name = Core->NewString(URI);
+    const auto Info = Core->NewFileInfo();
+    ASSERT_EQ(Provider->GetFileInfo(Name.Get(), Info.Get()), S_OK);
+    Titles.push_back(Info->Properties().Text(KELOFileInfoProperty::Title));
+    EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Album), u"Late Start");
+  }
+  // Tag track 4 is the fourth entry, past the three tracks: the first three have no title.
+  EXPECT_EQ(Titles, (std::vector<std::u16string>{u"AudioTrack 1", u"AudioTrack 2", u"AudioTrack 3"}));
   EXPECT_TRUE(Core->HTTPClient().URLs().empty());
 }
 

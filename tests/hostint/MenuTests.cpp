@@ -11,13 +11,9 @@ using ::testing::IsEmpty;
 
 // The simulated drives' volume labels reach the plugin only natively (through the BASS
 // stand-in); on Windows the plugin asks the system, which knows no volume at these letters.
-std::u16string ExpectedTitle(std::u16string Label, std::u16string Default) {
-#if defined(_WIN32)
-  return Default;
-#else
-  return Label.empty() ? Default : Label;
-#endif
-}
+// The title the plugin composes for a drive of the stand-in's: it knows no label, so the default
+// text and the letter.
+std::u16string ExpectedTitle(std::u16string Default, char16_t Letter) { return Default + u" (" + Letter + u":)"; }
 
 class TMenuTest : public THostIntTest {
  protected:
@@ -142,13 +138,12 @@ TEST_F(TMenuTest, NoDriveShowsTheEntryWithoutItemsAndAvailabilityZero) {
 TEST_F(TMenuTest, DrivesThatComeAndGoChangeTheItemsAtTheNextShow) {
   ASSERT_EQ(StartPlugin(), S_OK);
   AddDriveWithDisc(LetterF, {AudioTrack});
-  ASSERT_EQ(KELOSim_SetVolumeLabel(LetterF, "Summer"), 1);
-  EXPECT_THAT(Captions(ShowEntry()), ElementsAre(ExpectedTitle(u"Summer", u"Drive")));
+  EXPECT_THAT(Captions(ShowEntry()), ElementsAre(ExpectedTitle(u"Drive", u'F')));
   EXPECT_EQ(Entry()->Availability(), 1);
 
   AddDrive(LetterD);  // no disc, no label
   auto Items = ShowEntry();
-  EXPECT_THAT(Captions(Items), ElementsAre(u"Drive", ExpectedTitle(u"Summer", u"Drive")));
+  EXPECT_THAT(Captions(Items), ElementsAre(ExpectedTitle(u"Drive", u'D'), ExpectedTitle(u"Drive", u'F')));
   EXPECT_EQ(Entry()->Availability(), 2);
   // Each item: caption, the entry as parent, its handler, no show handler, in this order.
   ASSERT_EQ(Items.size(), 2u);
@@ -165,7 +160,7 @@ TEST_F(TMenuTest, DrivesThatComeAndGoChangeTheItemsAtTheNextShow) {
   Items.clear();
 
   ASSERT_EQ(KELOSim_RemoveDrive(LetterF), 1);
-  EXPECT_THAT(Captions(ShowEntry()), ElementsAre(u"Drive"));
+  EXPECT_THAT(Captions(ShowEntry()), ElementsAre(ExpectedTitle(u"Drive", u'D')));
   ASSERT_EQ(KELOSim_RemoveDrive(LetterD), 1);
   EXPECT_THAT(ShowEntry(), IsEmpty());
   EXPECT_EQ(Entry()->Availability(), 0);
@@ -176,10 +171,9 @@ TEST_F(TMenuTest, ChoosingADriveFillsANewPlaylistNamedAfterTheVolumeAndPlaysIt) 
   ASSERT_EQ(StartPlugin(), S_OK);
   AddDrive(LetterD);
   AddDriveWithDisc(LetterF, {DataTrack, AudioTrack, AudioTrack, AudioTrack});
-  ASSERT_EQ(KELOSim_SetVolumeLabel(LetterF, "Summer"), 1);
   Choose(1);
 
-  const auto Name = ExpectedTitle(u"Summer", u"AudioCD");
+  const auto Name = ExpectedTitle(u"AudioCD", u'F');
   const auto Playlist = Playlists().Find(Name);
   ASSERT_TRUE(Playlist) << Narrow(Name);
   EXPECT_EQ(Playlists().Playlists().size(), 1u);
@@ -195,12 +189,12 @@ TEST_F(TMenuTest, ChoosingADriveFillsANewPlaylistNamedAfterTheVolumeAndPlaysIt) 
   EXPECT_EQ(Plays[0].Files, TrackURIs(u'F', 2, 4));
 }
 
-TEST_F(TMenuTest, ADriveWithoutLabelFillsThePlaylistAudioCD) {
+TEST_F(TMenuTest, ADriveWithoutLabelFillsThePlaylistAudioCDAndItsLetter) {
   ASSERT_EQ(StartPlugin(), S_OK);
   AddDriveWithDisc(LetterD, {AudioTrack, AudioTrack});
-  EXPECT_THAT(Captions(ShowEntry()), ElementsAre(u"Drive"));
+  EXPECT_THAT(Captions(ShowEntry()), ElementsAre(ExpectedTitle(u"Drive", u'D')));
   Choose(0);
-  const auto Playlist = Playlists().Find(u"AudioCD");
+  const auto Playlist = Playlists().Find(u"AudioCD (D:)");
   ASSERT_TRUE(Playlist);
   EXPECT_EQ(Playlist->Files(), TrackURIs(u'D', 1, 2));
 }
@@ -210,7 +204,7 @@ TEST_F(TMenuTest, ChoosingADriveWithoutAudioChangesNothing) {
   AddDrive(LetterD);                           // no disc
   AddDriveWithDisc(LetterF, {DataTrack});      // data only
   AddDriveWithDisc(LetterG, {AudioTrack});     // taken away after the show
-  ExistingPlaylist(u"AudioCD", {u"C:\\Music\\song.mp3"});
+  ExistingPlaylist(u"AudioCD (D:)", {u"C:\\Music\\song.mp3"});
   const auto Items = ShowEntry();
   ASSERT_EQ(Items.size(), 3u);
   ASSERT_EQ(KELOSim_RemoveDrive(LetterG), 1);
@@ -219,13 +213,13 @@ TEST_F(TMenuTest, ChoosingADriveWithoutAudioChangesNothing) {
     EXPECT_TRUE(Menus().Choose(*Item.Get()));
   }
   ExpectNoPlaylistChange(1);
-  EXPECT_THAT(Playlists().Find(u"AudioCD")->Files(), ElementsAre(u"C:\\Music\\song.mp3"));
+  EXPECT_THAT(Playlists().Find(u"AudioCD (D:)")->Files(), ElementsAre(u"C:\\Music\\song.mp3"));
 }
 
 TEST_F(TMenuTest, AnExistingPlaylistIsReusedAndItsEntriesReplaced) {
   ASSERT_EQ(StartPlugin(), S_OK);
   AddDriveWithDisc(LetterD, {AudioTrack, AudioTrack, AudioTrack});
-  const auto Existing = ExistingPlaylist(u"AudioCD", {u"C:\\a.mp3", u"C:\\b.mp3"});
+  const auto Existing = ExistingPlaylist(u"AudioCD (D:)", {u"C:\\a.mp3", u"C:\\b.mp3"});
   Playlists().Add(u"Other");
   Choose(0);
   EXPECT_EQ(Playlists().Playlists().size(), 2u);
@@ -236,19 +230,21 @@ TEST_F(TMenuTest, AnExistingPlaylistIsReusedAndItsEntriesReplaced) {
   EXPECT_EQ(Core->Player().Plays()[0].Playlist.Get(), static_cast<IKELOPlaylist*>(Existing.Get()));
 }
 
-TEST_F(TMenuTest, TwoDrivesWithEqualTitlesShareOnePlaylist) {
+// The letter in the title keeps two drives of one title apart; choosing a drive again reuses its own.
+TEST_F(TMenuTest, TwoDrivesWithEqualTitlesFillAPlaylistEach) {
   ASSERT_EQ(StartPlugin(), S_OK);
   AddDriveWithDisc(LetterD, {AudioTrack, AudioTrack});
   AddDriveWithDisc(LetterF, {AudioTrack, AudioTrack, AudioTrack});
-  ASSERT_EQ(KELOSim_SetVolumeLabel(LetterD, "Mix"), 1);
-  ASSERT_EQ(KELOSim_SetVolumeLabel(LetterF, "Mix"), 1);
   Choose(0);
   Choose(1);
-  ASSERT_EQ(Playlists().Playlists().size(), 1u);
-  const auto Shared = Playlists().Playlists()[0];
-  EXPECT_EQ(Shared->Name(), ExpectedTitle(u"Mix", u"AudioCD"));
-  EXPECT_EQ(Shared->Files(), TrackURIs(u'F', 1, 3));
-  EXPECT_EQ(Core->Player().Plays().size(), 2u);
+  Choose(0);
+  const auto All = Playlists().Playlists();
+  ASSERT_EQ(All.size(), 2u);
+  EXPECT_EQ(All[0]->Name(), ExpectedTitle(u"AudioCD", u'D'));
+  EXPECT_EQ(All[0]->Files(), TrackURIs(u'D', 1, 2));
+  EXPECT_EQ(All[1]->Name(), ExpectedTitle(u"AudioCD", u'F'));
+  EXPECT_EQ(All[1]->Files(), TrackURIs(u'F', 1, 3));
+  EXPECT_EQ(Core->Player().Plays().size(), 3u);
 }
 
 // Each step of a choice that the host refuses ends it there, with the effects so far.
@@ -301,7 +297,7 @@ TEST_F(TMenuTest, AChoiceTheHostRefusesEndsSilently) {
     SCOPED_TRACE(Case.Name);
     Playlists().ReleaseAll();
     Core->Player().ReleaseAll();
-    const auto Existing = ExistingPlaylist(u"AudioCD", Before);
+    const auto Existing = ExistingPlaylist(u"AudioCD (D:)", Before);
     Core->Faults().ResetCounters();
     Case.Arm(*Core.Get());
     EXPECT_TRUE(Menus().Choose(*Items[0].Get()));
@@ -320,13 +316,13 @@ TEST_F(TMenuTest, AChoiceTheHostRefusesEndsSilently) {
 TEST_F(TMenuTest, APlaylistThatIsNotFoundIsMade) {
   ASSERT_EQ(StartPlugin(), S_OK);
   AddDriveWithDisc(LetterD, {AudioTrack});
-  ExistingPlaylist(u"AudioCD", {u"C:\\a.mp3"});
+  ExistingPlaylist(u"AudioCD (D:)", {u"C:\\a.mp3"});
   Core->Faults().FailAlways(TPlayerCallSite::PlaylistFind);
   Choose(0);
   const auto All = Playlists().Playlists();
   ASSERT_EQ(All.size(), 2u);
   EXPECT_THAT(All[0]->Files(), ElementsAre(u"C:\\a.mp3"));
-  EXPECT_EQ(All[1]->Name(), u"AudioCD");
+  EXPECT_EQ(All[1]->Name(), u"AudioCD (D:)");
   EXPECT_EQ(All[1]->Files(), TrackURIs(u'D', 1, 1));
   EXPECT_EQ(Playlists().Active().Get(), All[1].Get());
 }

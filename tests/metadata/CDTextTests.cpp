@@ -2,6 +2,7 @@
 // stand-in, and the reference CD-Text and CUE files of other projects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -95,14 +96,23 @@ TEST(CDTextLoad, TagListCases) {
        {true, u"Album", u"Artist", u"Pop", u"", {{u"", u"One"}}}},
       {"placeholders for tracks not mentioned", TagList({"TITLE1=One", "TITLE3=Three"}),
        {true, u"", u"", u"", u"", {{u"", u"One"}, {u"", u""}, {u"", u"Three"}}}},
-      {"track-level GENRE is the disc's", TagList({"GENRE0=Rock", "GENRE2=Jazz"}),
-       {true, u"", u"", u"Jazz", u"", {{u"", u""}, {u"", u""}}}},
+      {"track-level GENRE is the disc's and makes no track", TagList({"GENRE0=Rock", "GENRE2=Jazz"}),
+       {false, u"", u"", u"Jazz", u"", {}}},
       {"no disc PERFORMER: the first track's", TagList({"PERFORMER2=Second", "PERFORMER1=First"}),
        {true, u"", u"First", u"", u"", {{u"First", u""}, {u"Second", u""}}}},
       {"no disc PERFORMER, first track without one", TagList({"PERFORMER2=Second"}),
        {true, u"", u"", u"", u"", {{u"", u""}, {u"Second", u""}}}},
-      {"an unused tag still makes its track", TagList({"SONGWRITER2=Someone", "COMPOSER0=Nobody"}),
-       {true, u"", u"", u"", u"", {{u"", u""}, {u"", u""}}}},
+      {"tags the plugin does not read make no track",
+       TagList({"SONGWRITER2=Someone", "COMPOSER0=Nobody", "ARRANGER3=A", "MESSAGE1=Hi", "ISRC4=DE-GNU-11-00004",
+                "NEWTAG5=x"}),
+       {false, u"", u"", u"", u"", {}}},
+      {"ISRCs and an album title: no tracks, so other sources are asked",
+       TagList({"TITLE0=Album", "ISRC1=DE-GNU-11-00001", "ISRC2=DE-GNU-11-00002", "UPC=0123456789876",
+                "DISCID=0815 42"}),
+       {false, u"Album", u"", u"", u"", {}}},
+      {"titles beside unread tags: only the titles' tracks",
+       TagList({"TITLE1=One", "SONGWRITER1=W", "ISRC3=DE-GNU-11-00003", "PERFORMER2=P2"}),
+       {true, u"", u"", u"", u"", {{u"", u"One"}, {u"P2", u""}}}},
       {"entries out of order", TagList({"TITLE3=Three", "TITLE1=One", "PERFORMER3=P3", "TITLE2=Two"}),
        {true, u"", u"", u"", u"", {{u"", u"One"}, {u"", u"Two"}, {u"P3", u"Three"}}}},
       {"a later entry overwrites", TagList({"TITLE1=First", "TITLE01=Second"}),
@@ -121,8 +131,11 @@ TEST(CDTextLoad, TagListCases) {
       {"disc texts only", TagList({"TITLE0=Album", "PERFORMER0=Artist"}), {false, u"Album", u"Artist", u"", u"", {}}},
       {"empty list", TagList({}), {false, u"", u"", u"", u"", {}}},
   };
-  Cases[10].Expected.Tracks.assign(99, {u"", u""});
-  Cases[10].Expected.Tracks[98].second = u"Last";
+  TCase& LastTrack = *std::find_if(std::begin(Cases), std::end(Cases), [](const TCase& Case) {
+    return std::string(Case.Name) == "number 99 is the last track";
+  });
+  LastTrack.Expected.Tracks.assign(99, {u"", u""});
+  LastTrack.Expected.Tracks[98].second = u"Last";
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     ExpectDisc(LoadText(Case.Data), Case.Expected);

@@ -113,13 +113,17 @@ class TWorker {
   const TTrack& AnyTrack() { return FTracks[static_cast<size_t>(Pick(static_cast<int32_t>(FTracks.size())))]; }
   static std::string Name(const TTrack& Track) { return TextToUTF8(TrackURI(Track.Letter, Track.Number)); }
 
+  // A drive serves one stream: a forced decoder on it takes the stream of an older one, which
+  // then answers as a failed stream (position -1). Such a decoder may stop short on any track.
+  static bool StreamTaken(IKELOAudioDecoder* Decoder) { return Decoder->QueryBytePosition() == -1; }
+
   // Reads one buffer at Position and checks it: a stable track delivers exactly what is left
   // of it (up to the buffer), a changing one at most that; every byte is the track's.
   void ReadChecked(IKELOAudioDecoder* Decoder, const TTrack& Track, int64_t& Position) {
     const int32_t Got = Decoder->ReadData(FBuffer.data(), ReadSize);
     const int64_t Left = std::max<int64_t>(0, Track.Length - Position);
     const int64_t Expected = std::min<int64_t>(ReadSize, Left);
-    if (Got < 0 || Got > Expected || (Track.Stable && Got != Expected))
+    if (Got < 0 || Got > Expected || (Track.Stable && Got != Expected && !(Got == 0 && StreamTaken(Decoder))))
       FLog.Violation(Name(Track) + ": read " + std::to_string(Got) + " at " + std::to_string(Position));
     if (Got <= 0) return;
     KELOSim_FillPattern(Track.Number - 1, static_cast<uint64_t>(Position), FPattern.data(), static_cast<uint32_t>(Got));
@@ -148,17 +152,19 @@ class TWorker {
     if (Decoder->QueryStreamFormat(&Rate, &Channels, &Format) != 0 &&
         (Rate != 44100 || Channels != 2 || Format != KELO_SAMPLE_FORMAT_INT16))
       FLog.Violation(Name(Track) + ": wrong format");
-    if (Track.Stable && Decoder->QueryTotalBytes() != Track.Length) FLog.Violation(Name(Track) + ": wrong size");
+    if (Track.Stable && Decoder->QueryTotalBytes() != Track.Length && !StreamTaken(Decoder.Get()))
+      FLog.Violation(Name(Track) + ": wrong size");
     int64_t Position = 0;
     for (int32_t Read = Pick(4); Read >= 0; --Read) ReadChecked(Decoder.Get(), Track, Position);
     // Somewhere on a sample boundary, then on.
     const int64_t Target = (static_cast<int64_t>(FRandom()) % Track.Length) & ~int64_t{3};
     const KELOBool Sought = Decoder->SeekToBytePosition(Target);
-    if (Track.Stable && !Sought) FLog.Violation(Name(Track) + ": seek failed");
+    if (Track.Stable && !Sought && !StreamTaken(Decoder.Get())) FLog.Violation(Name(Track) + ": seek failed");
     if (Sought) {
       Position = Target;
       ReadChecked(Decoder.Get(), Track, Position);
-      if (Track.Stable && Decoder->QueryBytePosition() != Position) FLog.Violation(Name(Track) + ": wrong position");
+      if (Track.Stable && Decoder->QueryBytePosition() != Position && !StreamTaken(Decoder.Get()))
+        FLog.Violation(Name(Track) + ": wrong position");
     }
   }
 
@@ -261,7 +267,7 @@ class TWorker {
     const auto Items = S.Core().MenuManager().Show(*FEntry.Get());
     for (const auto& Item : Items) {
       const auto Caption = Item->Caption();
-      if (Caption != u"HARBOUR" && Caption != u"CACHED" && Caption != u"Drive")
+      if (Caption.size() != 10 || Caption.compare(0, 7, u"Drive (") != 0 || Caption.compare(8, 2, u":)") != 0)
         FLog.Violation("a menu item \"" + TextToUTF8(Caption) + "\"");
     }
     const auto Availability = FEntry->Availability();

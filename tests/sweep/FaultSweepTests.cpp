@@ -178,8 +178,11 @@ class TFaultSweep : public ::testing::Test {
       Found.push_back("the refused stream was not reported as \"BASS Decoder: Its not an audio track\" (17)");
     if (Outcome.LiveObjectsLeft != 0)
       Found.push_back(std::to_string(Outcome.LiveObjectsLeft) + " host objects left alive");
-    // A free that BASS refused leaves that one stream to BASS.
-    const int32_t RefusedFrees = Fault.Kind == TFault::TKind::BASS && Fault.Function == KELOSimFn_BASS_StreamFree ? 1 : 0;
+    // A free that BASS refused leaves that one stream to BASS, until the later creation on its
+    // drive takes the drive's one stream over.
+    const bool TakenOver = Outcome.HadFactory && Outcome.LaterDecoder == S_OK;
+    const int32_t RefusedFrees =
+        Fault.Kind == TFault::TKind::BASS && Fault.Function == KELOSimFn_BASS_StreamFree && !TakenOver ? 1 : 0;
     if (Outcome.LiveStreams != RefusedFrees) Found.push_back(std::to_string(Outcome.LiveStreams) + " streams left open");
     if (Outcome.HadFactory && Outcome.LaterDecoder != S_OK)
       Found.push_back("a later decoder creation answered " + ResultName(Outcome.LaterDecoder) + ": a decoder is still counted");
@@ -224,11 +227,8 @@ TEST_F(TFaultSweep, TheCleanFlowAnswersEverythingAndRunsTheSameTwice) {
   const TRunOutcome& Clean = *FClean;
   EXPECT_TRUE(Problems({}, Clean).empty());
   for (const auto& Violation : Clean.Flow.Violations) ADD_FAILURE() << Violation;
-#if defined(_WIN32)
-  const std::string LabelD = "Drive", LabelF = "Drive", PlaylistD = "AudioCD";
-#else
-  const std::string LabelD = "HARBOUR", LabelF = "CACHED", PlaylistD = "HARBOUR";
-#endif
+  // The plugin sees no label of the stand-in's drives: the default texts with the letter.
+  const std::string LabelD = "Drive (D:)", LabelF = "Drive (F:)", PlaylistD = "AudioCD (D:)";
   const std::string D1 = "D:\\AudioCD:01.cda", D2 = "D:\\AudioCD:02.cda", D3 = "D:\\AudioCD:03.cda";
   const std::string E1 = "E:\\AudioCD:01.cda", E2 = "E:\\AudioCD:02.cda", E3 = "E:\\AudioCD:03.cda";
   const std::string F1 = "F:\\AudioCD:01.cda", F2 = "F:\\AudioCD:02.cda";
@@ -263,7 +263,7 @@ TEST_F(TFaultSweep, TheCleanFlowAnswersEverythingAndRunsTheSameTwice) {
   Expected.insert(Expected.end(), OnlineE.begin(), OnlineE.end());  // now from the cache
   // 176400 bytes: ten full reads and a short one; from the middle five full and a short one.
   Expected.push_back("CreateDecoder " + D1 + ": S_OK 44100/2/16 size 176400 seekable read 176400 in 11 reads sought read 88200 in 6 reads");
-  Expected.push_back("menu: \"CD/DVD\" \"" + LabelD + "\" \"Drive\" \"" + LabelF + "\" availability 3");
+  Expected.push_back("menu: \"CD/DVD\" \"" + LabelD + "\" \"Drive (E:)\" \"" + LabelF + "\" availability 3");
   Expected.push_back("choose first item: playlist \"" + PlaylistD + "\" " + D1 + " " + D2 + " " + D3 + " plays \"" +
                      PlaylistD + "\" " + D1 + " " + D2 + " " + D3);
   // One online lookup: the disc, then its release; the second round came from the cache.

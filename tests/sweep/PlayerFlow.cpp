@@ -388,7 +388,7 @@ class TFlow {
     for (const auto& Item : Items) {
       Text += " \"" + TextToUTF8(Item->Caption()) + "\"";
       const auto Caption = Item->Caption();
-      if (!Caption.empty() && Caption != u"HARBOUR" && Caption != u"CACHED" && Caption != u"Drive")
+      if (!Caption.empty() && Caption != u"Drive (D:)" && Caption != u"Drive (E:)" && Caption != u"Drive (F:)")
         Violation("menu", "an item of no drive");
     }
     if (Items.size() > 3) Violation("menu", "more items than drives");

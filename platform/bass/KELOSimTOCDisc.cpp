@@ -1,0 +1,131 @@
+#include "platform/bass/KELOSimTOCDisc.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/bass/KELOSimBASS.h"
+#include "platform/bass/KELOSimTagList.h"
+
+namespace {
+
+constexpr int32_t SectorBytes = 2352;
+
+// Byte lengths as BASSCD reports them: audio tracks up to the next track, the last one of the
+// audio session up to the session's end; data tracks -1.
+std::vector<int64_t> TrackLengths(const TKELOSimTOC& TOC) {
+  constexpr int64_t Largest = INT32_MAX / SectorBytes * SectorBytes;
+  const TKELOSimAudioSession Session = KELOSimAudioSessionOf(TOC);
+  std::vector<int64_t> Lengths;
+  for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
+    if (TOC.DataTracks[Index]) {
+      Lengths.push_back(-1);
+      continue;
+    }
+    const int32_t End = Index == Session.LastTrack            ? Session.LeadOut
+                        : Index + 1 < TOC.TrackStarts.size() ? TOC.TrackStarts[Index + 1]
+                                                              : TOC.LeadOut;
+    Lengths.push_back(std::min<int64_t>(int64_t{End - TOC.TrackStarts[Index]} * SectorBytes, Largest));
+  }
+  return Lengths;
+}
+
+std::shared_ptr<const std::string> Shared(std::string Text) {
+  return Text.empty() ? nullptr : std::make_shared<const std::string>(std::move(Text));
+}
+
+// Reads one track through a window of consecutive sectors, so that player-sized reads and reads
+// straddling sector boundaries cost one source read per window.
+class TTrackReader final : public TKELOSimTrackReader {
+ public:
+  TTrackReader(std::shared_ptr<const TKELOSimDiscSource> Source, size_t Track, uint32_t Sectors)
+      : FSource(std::move(Source)), FTrack(Track), FSectors(Sectors) {}
+
+  void UseSettings(const TKELOSimReadSettings& Settings) override { FSettings = Settings; }
+
+  bool Read(uint64_t Offset, void* Buffer, uint32_t Count, int32_t& ErrorCode) override {
+    auto* Target = static_cast<uint8_t*>(Buffer);
+    while (Count > 0) {
+      const auto Sector = static_cast<uint32_t>(Offset / SectorBytes);
+      if (!(Sector >= FWindowFirst && Sector < FWindowFirst + FWindowSectors) && !Fill(Sector, ErrorCode))
+        return false;
+      const uint64_t From = Offset - uint64_t{FWindowFirst} * SectorBytes;
+      const auto Take = static_cast<uint32_t>(std::min<uint64_t>(Count, FWindow.size() - From));
+      std::memcpy(Target, FWindow.data() + From, Take);
+      Target += Take;
+      Offset += Take;
+      Count -= Take;
+    }
+    return true;
+  }
+
+ private:
+  bool Fill(uint32_t Sector, int32_t& ErrorCode) {
+    FWindowSectors = 0;
+    if (Sector >= FSectors) {
+      ErrorCode = BASS_ERROR_POSITION;
+      return false;
+    }
+    const uint32_t Count = std::min(FSource->ReadSize(), FSectors - Sector);
+    FWindow.assign(size_t{Count} * SectorBytes, 0);
+    if (!FSource->ReadSectors(FTrack, Sector, Count, FWindow.data()) && !ReadOneByOne(Sector, Count, ErrorCode))
+      return false;
+    FWindowFirst = Sector;
+    FWindowSectors = Count;
+    return true;
+  }
+
+  // One sector at a time, so that a bad sector costs itself only.
+  bool ReadOneByOne(uint32_t First, uint32_t Count, int32_t& ErrorCode) {
+    for (uint32_t Index = 0; Index < Count; ++Index) {
+      uint8_t* Place = FWindow.data() + size_t{Index} * SectorBytes;
+      if (ReadSector(First + Index, Place)) continue;
+      if (!FSettings.SkipErrors) {
+        ErrorCode = BASS_ERROR_NOCD;
+        return false;
+      }
+      std::memset(Place, 0, SectorBytes);
+    }
+    return true;
+  }
+
+  bool ReadSector(uint32_t Sector, uint8_t* Place) const {
+    for (uint32_t Attempt = 0; Attempt <= FSettings.Retries; ++Attempt)
+      if (FSource->ReadSectors(FTrack, Sector, 1, Place)) return true;
+    return false;
+  }
+
+  std::shared_ptr<const TKELOSimDiscSource> FSource;
+  size_t FTrack;
+  uint32_t FSectors;
+  TKELOSimReadSettings FSettings;
+  std::vector<uint8_t> FWindow;
+  uint32_t FWindowFirst = 0;
+  uint32_t FWindowSectors = 0;
+};
+
+}  // namespace
+
+TKELOSimTOCDisc::TKELOSimTOCDisc(std::shared_ptr<const TKELOSimDiscSource> Source) : FSource(std::move(Source)) {
+  const TKELOSimTOC& Pressed = FSource->TOC();
+  if (Pressed.TrackStarts.empty() || !KELOSimValidTOC(Pressed)) return;
+  FLengths = TrackLengths(Pressed);
+  if (auto Query = Shared(KELOSimCDDBQuery(Pressed))) FIDs[BASS_CDID_CDDB] = std::move(Query);
+  if (auto MusicBrainz = Shared(KELOSimMusicBrainzID(Pressed))) FIDs[BASS_CDID_MUSICBRAINZ] = std::move(MusicBrainz);
+  if (auto Text = KELOSimTagList(FSource->CDText())) FIDs[BASS_CDID_TEXT] = std::move(Text);
+}
+
+int32_t TKELOSimTOCDisc::TrackCount() const { return static_cast<int32_t>(FLengths.size()); }
+
+int64_t TKELOSimTOCDisc::TrackLength(int32_t Track) const { return FLengths.at(static_cast<size_t>(Track)); }
+
+std::shared_ptr<const std::string> TKELOSimTOCDisc::ID(uint32_t Kind) const {
+  const auto Found = FIDs.find(Kind);
+  return Found == FIDs.end() ? nullptr : Found->second;
+}
+
+std::unique_ptr<TKELOSimTrackReader> TKELOSimTOCDisc::OpenTrack(int32_t Track) const {
+  const auto Index = static_cast<size_t>(Track);
+  const auto Sectors = static_cast<uint32_t>(std::max<int64_t>(FLengths.at(Index), 0) / SectorBytes);
+  return std::make_unique<TTrackReader>(FSource, Index, Sectors);
+}

@@ -1,0 +1,29 @@
+// A pressed disc as BASSCD sees it through a drive source: track lengths from the table of
+// contents, the identifiers computed from it, the CD-Text as a tag list, and reads of whole
+// sectors with BASSCD's retry and skip settings.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/bass/KELOSimDiscSource.h"
+#include "platform/bass/KELOSimDrive.h"
+
+class TKELOSimTOCDisc final : public TKELOSimDisc {
+ public:
+  // No tracks when the source's TOC is not a disc's.
+  explicit TKELOSimTOCDisc(std::shared_ptr<const TKELOSimDiscSource> Source);
+
+  int32_t TrackCount() const override;
+  int64_t TrackLength(int32_t Track) const override;
+  std::shared_ptr<const std::string> ID(uint32_t Kind) const override;
+  std::optional<std::string> VolumeLabel() const override { return std::nullopt; }
+  std::unique_ptr<TKELOSimTrackReader> OpenTrack(int32_t Track) const override;
+
+  const TKELOSimTOC& TOC() const { return FSource->TOC(); }
+
+ private:
+  std::shared_ptr<const TKELOSimDiscSource> FSource;
+  std::vector<int64_t> FLengths;
+  std::map<uint32_t, std::shared_ptr<const std::string>> FIDs;
+};

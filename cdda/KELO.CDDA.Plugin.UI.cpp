@@ -44,7 +44,7 @@ TKELOPtr<IKELOPlaylist> FindOrCreatePlaylist(IKELOServicePlaylistManager* Playli
 
 void KELO_CALL TKELOCDDAMenuShowHandler::OnExecute(IUnknown* Data) noexcept {
   std::lock_guard Lock(FLock);
-  if (FController) FController->OnExecute(Data);
+  if (FController) KELOGuardQuiet([&] { FController->RebuildDriveItems(); });
 }
 
 void TKELOCDDAMenuShowHandler::Detach() noexcept {
@@ -66,10 +66,6 @@ TKELOCDDAMenuController::TKELOCDDAMenuController() {
 
 TKELOCDDAMenuController::~TKELOCDDAMenuController() {
   if (FShowHandler) FShowHandler->Detach();
-}
-
-void KELO_CALL TKELOCDDAMenuController::OnExecute(IUnknown* Data) noexcept {
-  KELOGuardQuiet([&] { RebuildDriveItems(); });
 }
 
 void TKELOCDDAMenuController::RebuildDriveItems() {

@@ -55,14 +55,15 @@ HRESULT KELO_CALL TKELOCDDADecoderExtension::CreateDecoder(IKELOString* FileName
     if (!TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileName), Disk, Track)) return E_FAIL;
     EnsureBASSStarted();
     SetBASSCDOptions();
-
     auto Place = TKELOCDDADecoderPlace::Reserve((Flags & KELO_DECODER_FLAG_FORCE_CREATE) != 0);
     if (!Place) return E_PENDING;
     TBASSStream Stream = OpenCDStream(static_cast<uint32_t>(Disk), static_cast<uint32_t>(Track), BASS_STREAM_DECODE);
-    HRESULT Result = E_FAIL;
-    if (!CheckStreamHandle(Stream, ErrorInfo, Result)) return Result;
+    if (!Stream.Opened()) {
+      ReportRefusedStream(ErrorInfo);
+      return E_FAIL;
+    }
     HandOut(Make<TKELOCDDADecoder>(std::move(Place), std::move(Stream)), Decoder);
-    return Result;
+    return S_OK;
   });
 }
 

@@ -3,6 +3,7 @@
 #include "bass/KELO.CDDA.BassCD.h"
 #include "runtime/KELO.Runtime.FileNames.h"
 #include "runtime/KELO.Runtime.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 namespace {
 
@@ -46,18 +47,16 @@ HRESULT TKELOCDDAHelper::EnumTracks(int32_t ADriveIndex, const TKELOCDDAHelperEn
   if (BASS_CD_GetInfo(Drive, &Info) == 0) return E_FAIL;
   const char16_t Letter[] = {DriveLetterOf(Info), u'\0'};
 
-  HRESULT Result = E_FAIL;
-  try {
+  return KELOGuard([&] {
+    HRESULT Result = E_FAIL;
     for (int32_t Track = 0; Track < Count; ++Track) {
       // BASSCD answers -1 for data tracks and for tracks it cannot read.
       if (static_cast<int32_t>(BASS_CD_GetTrackLength(Drive, static_cast<uint32_t>(Track))) <= 0) continue;
       AProc(MakeFileURI(Letter, Track));
       Result = S_OK;
     }
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
-  return Result;
+    return Result;
+  });
 }
 
 TKELOCompactDiskID TKELOCDDAHelper::GetID(int32_t ADiskNumber) {

@@ -110,7 +110,7 @@ HRESULT KELO_CALL TKELOCDDAVirtualFile::CreateStream(IKELOStream** Stream) noexc
 HRESULT KELO_CALL TKELOCDDAVirtualFile::GetFileInfo(IKELOFileInfo* Info) noexcept { return E_NOTIMPL; }
 
 KELOBool KELO_CALL TKELOCDDAVirtualFile::IsExists() noexcept {
-  try {
+  return KELOGuardOr<KELOBool>(KELO_FALSE, [&] {
     int32_t DriveIndex = 0;
     int32_t TrackIndex = 0;
     if (!TKELOCDDAHelper::DecodeFileURI(FFileURI, DriveIndex, TrackIndex)) return KELO_FALSE;
@@ -118,9 +118,7 @@ KELOBool KELO_CALL TKELOCDDAVirtualFile::IsExists() noexcept {
     const auto Length = static_cast<int32_t>(BASS_CD_GetTrackLength(static_cast<uint32_t>(DriveIndex),
                                                                      static_cast<uint32_t>(TrackIndex)));
     return Length > 0 ? KELO_TRUE : KELO_FALSE;
-  } catch (...) {
-    return KELO_FALSE;
-  }
+  });
 }
 
 HRESULT KELO_CALL TKELOCDDAVirtualFile::IsInSameStream(IKELOVirtualFile* VirtualFile) noexcept { return E_NOTIMPL; }

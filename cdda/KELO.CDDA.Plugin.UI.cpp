@@ -33,9 +33,9 @@ class TMenuItemUpdate {
 // The loaded playlist of that name, else a new one; empty when the host gives neither.
 TKELOPtr<IKELOPlaylist> FindOrCreatePlaylist(IKELOServicePlaylistManager* Playlists, IKELOString* Name) {
   TKELOPtr<IKELOPlaylist> Playlist;
-  if (Succeeded(Playlists->FindPlaylist(Name, Playlist.Put())) && Playlist) return Playlist;
-  if (Succeeded(Playlists->NewPlaylist(Name, KELO_FALSE, Playlist.Put())) && Playlist) return Playlist;
-  return nullptr;
+  if (Succeeded(ResultWithObject(Playlists->FindPlaylist(Name, Playlist.Put()), Playlist))) return Playlist;
+  ResultWithObject(Playlists->NewPlaylist(Name, KELO_FALSE, Playlist.Put()), Playlist);
+  return Playlist;
 }
 
 }  // namespace
@@ -59,7 +59,8 @@ TKELOCDDAMenuController::TKELOCDDAMenuController() {
   const auto MenuManager = FindHostService<IKELOServiceMenuManager>();
   if (!MenuManager) return;
   TKELOPtr<IKELOMenuItem> BuiltInMenu;
-  if (Failed(MenuManager->GetBuiltInMenu(KELO_BUILTIN_MENU_CDDA, BuiltInMenu.Put())) || !BuiltInMenu) return;
+  if (Failed(ResultWithObject(MenuManager->GetBuiltInMenu(KELO_BUILTIN_MENU_CDDA, BuiltInMenu.Put()), BuiltInMenu)))
+    return;
   FShowHandler = Make<TKELOCDDAMenuShowHandler>(this);
   CreateMenuItem(RootCaption, BuiltInMenu.Get(), nullptr, FShowHandler.Get(), FRootItem);
 }
@@ -122,6 +123,6 @@ void TKELOCDDAMenuItemHandler::LoadAndPlay() {
 bool TKELOCDDAMenuItemHandler::GetFiles(TKELOPtr<IKELOObjectList>& AFiles) {
   const auto Service = FindHostService<IKELOServiceCompactDiskAudio>();
   if (!Service) return false;
-  if (Failed(Service->PopulateFiles(FDriveIndex, AFiles.Put())) || !AFiles) return false;
+  if (Failed(ResultWithObject(Service->PopulateFiles(FDriveIndex, AFiles.Put()), AFiles))) return false;
   return AFiles->GetCount() > 0;
 }

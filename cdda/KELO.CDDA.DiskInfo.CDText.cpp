@@ -112,8 +112,12 @@ bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, const char* CDText) {
   return Result;
 }
 
+const char* TKELOCDTextProvider::ReadDriveCDText(int32_t ADiskNumber) {
+  return BASS_CD_GetID(static_cast<uint32_t>(ADiskNumber), BASS_CDID_TEXT);
+}
+
 bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber) {
-  return Load(DiskInfo, BASS_CD_GetID(static_cast<uint32_t>(DiskNumber), BASS_CDID_TEXT));
+  return Load(DiskInfo, ReadDriveCDText(DiskNumber));
 }
 
 bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber, int32_t TrackNumber,
@@ -123,14 +127,14 @@ bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskN
   // for each request and never cached, so it cannot answer for another disc.
   if (CDDB.empty()) {
     TKELOCompactDisk Uncached;
-    Load(Uncached, DiskNumber);
+    Load(Uncached, FSource(DiskNumber));
     return FillInfo(Uncached, TrackNumber, Info);
   }
   TDiscCell& Cell = CellOf(CDDB);
   const std::lock_guard<std::mutex> Lock(Cell.Lock);
   if (!Cell.Read) {
     std::unique_ptr<TKELOCompactDisk> Loaded;
-    if (const char* CDText = BASS_CD_GetID(static_cast<uint32_t>(DiskNumber), BASS_CDID_TEXT)) {
+    if (const char* CDText = FSource(DiskNumber)) {
       Loaded = std::make_unique<TKELOCompactDisk>();
       Load(*Loaded, CDText);
     }

@@ -8,20 +8,29 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "cdda/KELO.CDDA.Classes.h"
+
+// Reads the raw CD-Text of a drive (null when it has none); the text stays valid until the next
+// read of that drive. The reader's default asks BASSCD.
+using TKELOCDTextSource = std::function<const char*(int32_t ADiskNumber)>;
 
 class TKELOCDTextProvider {
  public:
   // Track numbers above this change nothing: an Audio CD holds at most 99 tracks.
   static constexpr int32_t MaxTrackNumber = 99;
 
-  TKELOCDTextProvider() = default;
+  // BASSCD's CD-Text of the drive.
+  static const char* ReadDriveCDText(int32_t ADiskNumber);
+
+  explicit TKELOCDTextProvider(TKELOCDTextSource ASource = ReadDriveCDText) : FSource(std::move(ASource)) {}
   TKELOCDTextProvider(const TKELOCDTextProvider&) = delete;
   TKELOCDTextProvider& operator=(const TKELOCDTextProvider&) = delete;
 
@@ -60,6 +69,7 @@ class TKELOCDTextProvider {
   };
   TDiscCell& CellOf(const std::u16string& CDDB);
 
+  const TKELOCDTextSource FSource;
   // Cells are made once and never removed; the lock covers the map only, never a drive call.
   std::unordered_map<std::u16string, std::unique_ptr<TDiscCell>> FCache;
   std::mutex FCacheLock;

@@ -1,8 +1,11 @@
-// The CD-Text cache under eight threads asking at the same moment: each disc is read once and
-// every request is answered.
+// The CD-Text cache under threads asking at the same moment: each disc is read once, every
+// request is answered, and a drive that is slow to answer holds up requests for its own disc only.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +61,81 @@ TEST(CDTextThreads, EightThreadsReadEachDiscOnce) {
   EXPECT_EQ(Wrong.load(), 0);
   EXPECT_EQ(KELOSim_GetIDCallCount(BASS_CDID_TEXT), 2);
   KELOSim_Reset();
+}
+
+// Drive 0 spins up until the test lets it go; drive 1 answers at once. Each request runs on a
+// thread of its own and says when it has its answer.
+class TSlowDriveTest : public ::testing::Test {
+ protected:
+  ~TSlowDriveTest() override {
+    LetTheSlowDriveAnswer();
+    for (std::thread& Thread : FThreads) Thread.join();
+  }
+
+  const char* Read(int32_t ADisk) {
+    static const char FastText[] = "TITLE1=Fast one\0";
+    static const char SlowText[] = "TITLE1=Slow one\0";
+    if (ADisk == 1) return FastText;
+    std::unique_lock<std::mutex> Guard(FLock);
+    ++FSlowReads;
+    FSlowReading = true;
+    FChanged.notify_all();
+    FChanged.wait(Guard, [this] { return FReleased; });
+    return SlowText;
+  }
+
+  // The title of track 1 lands in ATitle, then ADone is set.
+  void Ask(const char16_t* ACDDB, int32_t ADisk, std::u16string& ATitle, bool& ADone) {
+    FThreads.emplace_back([this, ACDDB, ADisk, &ATitle, &ADone] {
+      TKELOCompactDiskTrackSummary Info;
+      FReader.GetTrackInfo(ACDDB, ADisk, 0, Info);
+      const std::lock_guard<std::mutex> Guard(FLock);
+      ATitle = Info.Title;
+      ADone = true;
+      FChanged.notify_all();
+    });
+  }
+
+  // Whether AFlag was set within the time.
+  bool WaitFor(const bool& AFlag, std::chrono::milliseconds ATime) {
+    std::unique_lock<std::mutex> Guard(FLock);
+    return FChanged.wait_for(Guard, ATime, [&AFlag] { return AFlag; });
+  }
+
+  void LetTheSlowDriveAnswer() {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    FReleased = true;
+    FChanged.notify_all();
+  }
+
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  bool FSlowReading = false;
+  bool FReleased = false;
+  int FSlowReads = 0;
+  TKELOCDTextProvider FReader{[this](int32_t ADisk) { return Read(ADisk); }};
+  std::vector<std::thread> FThreads;
+};
+
+TEST_F(TSlowDriveTest, ASlowDriveHoldsUpRequestsForItsOwnDiscOnly) {
+  std::u16string SlowTitle, SameDiscTitle, OtherTitle;
+  bool SlowDone = false, SameDiscDone = false, OtherDone = false;
+  Ask(u"aaaa0001", 0, SlowTitle, SlowDone);
+  ASSERT_TRUE(WaitFor(FSlowReading, std::chrono::seconds(10)));
+  Ask(u"aaaa0001", 0, SameDiscTitle, SameDiscDone);
+  Ask(u"bbbb0001", 1, OtherTitle, OtherDone);
+
+  EXPECT_TRUE(WaitFor(OtherDone, std::chrono::seconds(10))) << "a lookup on drive 1 waited for drive 0";
+  EXPECT_FALSE(WaitFor(SameDiscDone, std::chrono::milliseconds(50))) << "the same disc was answered unread";
+  LetTheSlowDriveAnswer();
+  ASSERT_TRUE(WaitFor(SlowDone, std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitFor(SameDiscDone, std::chrono::seconds(10)));
+
+  const std::lock_guard<std::mutex> Guard(FLock);
+  EXPECT_EQ(OtherTitle, u"Fast one");
+  EXPECT_EQ(SlowTitle, u"Slow one");
+  EXPECT_EQ(SameDiscTitle, u"Slow one");
+  EXPECT_EQ(FSlowReads, 1);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::u16string UnknownTitle(int32_t ATrackNumber) { return u"AudioTrack " + IntT
 // it, and a file that is there is left as it is for its user to repair.
 std::unique_ptr<TKELOLocalCDDB> OpenLocalDB(std::u16string_view AFileName) {
   try {
-    return TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(GetProfileFolder() + std::u16string(AFileName));
+    return std::make_unique<TKELOLocalCDDB>(GetProfileFolder() + std::u16string(AFileName));
   } catch (const EKELOError&) {
     return nullptr;
   }

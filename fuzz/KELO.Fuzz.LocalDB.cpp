@@ -22,14 +22,14 @@ constexpr int32_t MaxTracks = 16;
 // One database for the process, emptied after every input, so each input sees a fresh cache
 // without paying for a new connection.
 TKELOLocalCDDB& Cache() {
-  static const std::unique_ptr<TKELOLocalCDDB> Database = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(u":memory:");
+  static const std::unique_ptr<TKELOLocalCDDB> Database = std::make_unique<TKELOLocalCDDB>(u":memory:");
   return *Database;
 }
 
 void Empty(TKELOLocalCDDB& Database) {
-  Database.Execute(TKELOLocalCDDBQueryBuilder::DeleteTracks());
-  Database.Execute(TKELOLocalCDDBQueryBuilder::DeleteDisks());
-  Database.Execute(TKELOLocalCDDBQueryBuilder::DeleteUnknowns());
+  Database.Connection().Execute(TKELOLocalCDDBQueryBuilder::DeleteTracks);
+  Database.Connection().Execute(TKELOLocalCDDBQueryBuilder::DeleteDisks);
+  Database.Connection().Execute(TKELOLocalCDDBQueryBuilder::DeleteUnknowns);
 }
 
 std::unique_ptr<TKELOCompactDisk> DiscOf(std::string_view Bytes) {

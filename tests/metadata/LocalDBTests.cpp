@@ -14,7 +14,7 @@ namespace {
 
 class LocalDBTest : public ::testing::Test {
  protected:
-  std::unique_ptr<TKELOLocalCDDB> Open() { return TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(FFolder.FileText("CDDB.db")); }
+  std::unique_ptr<TKELOLocalCDDB> Open() { return std::make_unique<TKELOLocalCDDB>(FFolder.FileText("CDDB.db")); }
   TScratchFolder FFolder;
 };
 
@@ -30,12 +30,14 @@ TEST_F(LocalDBTest, NewFileHasExactlyTheSchemaAndIndexes) {
       {u"index", u"IDX_TRACKS_DISKID_TRACK", u"CREATE INDEX IDX_TRACKS_DISKID_TRACK ON TRACKS (DISKID, sTRACK)"},
       {u"index", u"IDX_UNKNOWNS_CDDB", u"CREATE INDEX IDX_UNKNOWNS_CDDB ON UNKNOWNS (sCDDB)"},
   };
-  EXPECT_EQ(Rows(*Cache, u"SELECT type, name, sql FROM sqlite_master ORDER BY rowid;", {"type", "name", "sql"}),
-            Expected);
+  EXPECT_EQ(
+      Rows(Cache->Connection(), u"SELECT type, name, sql FROM sqlite_master ORDER BY rowid;", {"type", "name", "sql"}),
+      Expected);
   // Opening it again changes nothing.
   const auto Again = Open();
-  EXPECT_EQ(Rows(*Again, u"SELECT type, name, sql FROM sqlite_master ORDER BY rowid;", {"type", "name", "sql"}),
-            Expected);
+  EXPECT_EQ(
+      Rows(Again->Connection(), u"SELECT type, name, sql FROM sqlite_master ORDER BY rowid;", {"type", "name", "sql"}),
+      Expected);
 }
 
 TEST_F(LocalDBTest, StatementTexts) {
@@ -52,19 +54,23 @@ TEST_F(LocalDBTest, StatementTexts) {
             u"INSERT INTO TRACKS (DISKID, sTRACK, sARTIST, sTITLE) VALUES(12, 0, '\"x\"', 'y');");
   EXPECT_EQ(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(ID),
             u"INSERT INTO UNKNOWNS (ID, sCDDB) VALUES (NULL, 'it''s');");
-  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteDisks(), u"DELETE FROM DISCS WHERE 1;");
-  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteTracks(), u"DELETE FROM TRACKS WHERE 1;");
-  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteUnknowns(), u"DELETE FROM UNKNOWNS WHERE 1;");
+  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteDisks, u"DELETE FROM DISCS WHERE 1;");
+  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteTracks, u"DELETE FROM TRACKS WHERE 1;");
+  EXPECT_EQ(TKELOLocalCDDBQueryBuilder::DeleteUnknowns, u"DELETE FROM UNKNOWNS WHERE 1;");
 }
 
 TEST_F(LocalDBTest, StoredDiscIsReadBackPerTrack) {
   const auto Cache = Open();
   Cache->Add(*MakeDisc(u"b10b7b0d", u"The Artist", u"The Album", u"2004-06-09", {{u"", u"One"}, {u"Guest", u"Two"}}));
-  EXPECT_EQ(Rows(*Cache, u"SELECT * FROM DISCS;", {"ID", "sCDDB", "sALBUMARTIST", "sALBUM", "sYEAR", "sGenre"}),
-            (TRows{{u"1", u"b10b7b0d", u"The Artist", u"The Album", u"2004-06-09", u""}}));
-  EXPECT_EQ(Rows(*Cache, u"SELECT * FROM TRACKS ORDER BY rowid;", {"DISKID", "sTRACK", "sARTIST", "sTITLE"}),
-            (TRows{{u"1", u"0", u"", u"One"}, {u"1", u"1", u"Guest", u"Two"}}));
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT typeof(sTRACK) = 'integer' AND typeof(DISKID) = 'integer' FROM TRACKS;"), 1);
+  EXPECT_EQ(
+      Rows(Cache->Connection(), u"SELECT * FROM DISCS;", {"ID", "sCDDB", "sALBUMARTIST", "sALBUM", "sYEAR", "sGenre"}),
+      (TRows{{u"1", u"b10b7b0d", u"The Artist", u"The Album", u"2004-06-09", u""}}));
+  EXPECT_EQ(
+      Rows(Cache->Connection(), u"SELECT * FROM TRACKS ORDER BY rowid;", {"DISKID", "sTRACK", "sARTIST", "sTITLE"}),
+      (TRows{{u"1", u"0", u"", u"One"}, {u"1", u"1", u"Guest", u"Two"}}));
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(
+                u"SELECT typeof(sTRACK) = 'integer' AND typeof(DISKID) = 'integer' FROM TRACKS;"),
+            1);
 
   const auto First = Cache->GetTrackInfo({u"b10b7b0d", u""}, 0);
   ASSERT_TRUE(First);
@@ -90,12 +96,12 @@ TEST_F(LocalDBTest, DiscWithoutTracksIsMarkedUnknownAcrossRestarts) {
     Cache->Add(*MakeDisc(u"deadbeef", u"Ignored", u"Ignored", u"", {}));
     EXPECT_TRUE(Cache->IsUnknownDisk({u"deadbeef", u"any"}));
     EXPECT_FALSE(Cache->IsUnknownDisk({u"deadbee", u""}));
-    EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 0);
-    EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 0);
+    EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 0);
+    EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 0);
   }
   const auto Cache = Open();
   EXPECT_TRUE(Cache->IsUnknownDisk({u"deadbeef", u""}));
-  EXPECT_EQ(Rows(*Cache, u"SELECT * FROM UNKNOWNS;", {"ID", "sCDDB"}), (TRows{{u"1", u"deadbeef"}}));
+  EXPECT_EQ(Rows(Cache->Connection(), u"SELECT * FROM UNKNOWNS;", {"ID", "sCDDB"}), (TRows{{u"1", u"deadbeef"}}));
 }
 
 TEST_F(LocalDBTest, AwkwardTextsRoundTrip) {
@@ -120,10 +126,10 @@ TEST_F(LocalDBTest, AwkwardTextsRoundTrip) {
     }
     EXPECT_FALSE(Cache->IsUnknownDisk({CDDB, u""}));
   }
-  Cache->AddUnknownDisk({u"sCDDB\"'", u""});
+  Cache->Add(*MakeDisc(u"sCDDB\"'", u"", u"", u"", {}));
   EXPECT_TRUE(Cache->IsUnknownDisk({u"sCDDB\"'", u""}));
   EXPECT_FALSE(Cache->IsUnknownDisk({u"sCDDB", u""}));
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 5);
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 5);
 }
 
 // Adding a disc again, or another disc under the same identifier, attaches the new tracks to
@@ -132,10 +138,12 @@ TEST_F(LocalDBTest, DuplicateDiscs) {
   const auto Cache = Open();
   Cache->Add(*MakeDisc(u"cafe0003", u"First", u"First album", u"", {{u"", u"A1"}, {u"", u"A2"}}));
   Cache->Add(*MakeDisc(u"cafe0003", u"Second", u"Second album", u"", {{u"", u"B1"}, {u"", u"B2"}, {u"", u"B3"}}));
-  EXPECT_EQ(Rows(*Cache, u"SELECT ID, sALBUM FROM DISCS ORDER BY ID;", {"ID", "sALBUM"}),
+  EXPECT_EQ(Rows(Cache->Connection(), u"SELECT ID, sALBUM FROM DISCS ORDER BY ID;", {"ID", "sALBUM"}),
             (TRows{{u"1", u"First album"}, {u"2", u"Second album"}}));
-  EXPECT_EQ(Rows(*Cache, u"SELECT DISKID, sTRACK, sTITLE FROM TRACKS ORDER BY rowid;", {"DISKID", "sTRACK", "sTITLE"}),
-            (TRows{{u"1", u"0", u"A1"}, {u"1", u"1", u"A2"}, {u"1", u"0", u"B1"}, {u"1", u"1", u"B2"}, {u"1", u"2", u"B3"}}));
+  EXPECT_EQ(
+      Rows(Cache->Connection(), u"SELECT DISKID, sTRACK, sTITLE FROM TRACKS ORDER BY rowid;",
+           {"DISKID", "sTRACK", "sTITLE"}),
+      (TRows{{u"1", u"0", u"A1"}, {u"1", u"1", u"A2"}, {u"1", u"0", u"B1"}, {u"1", u"1", u"B2"}, {u"1", u"2", u"B3"}}));
 
   auto Lookups = [&] {
     std::vector<std::u16string> Seen;
@@ -148,7 +156,8 @@ TEST_F(LocalDBTest, DuplicateDiscs) {
   const std::vector<std::u16string> Expected = {u"First album/A1", u"First album/A2", u"First album/B3", u"-"};
   EXPECT_EQ(Lookups(), Expected);
   // The indexes change which rows LIMIT 1 picks in no way.
-  Cache->Execute(u"DROP INDEX IDX_DISCS_CDDB; DROP INDEX IDX_TRACKS_DISKID_TRACK; DROP INDEX IDX_UNKNOWNS_CDDB;");
+  Cache->Connection().Execute(
+      u"DROP INDEX IDX_DISCS_CDDB; DROP INDEX IDX_TRACKS_DISKID_TRACK; DROP INDEX IDX_UNKNOWNS_CDDB;");
   EXPECT_EQ(Lookups(), Expected);
 }
 
@@ -161,7 +170,7 @@ TEST_F(LocalDBTest, ReopenedFileKeepsItsRows) {
   const auto Info = Cache->GetTrackInfo({u"0a0b0c0d", u""}, 0);
   ASSERT_TRUE(Info);
   EXPECT_EQ(Info->Title, u"Kept title");
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 1);
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 1);
 }
 
 // An earlier reader's file: no indexes, rows written with the double-quoted literals. It opens,
@@ -169,14 +178,15 @@ TEST_F(LocalDBTest, ReopenedFileKeepsItsRows) {
 TEST_F(LocalDBTest, FileWithoutIndexesFromAnEarlierWriter) {
   {
     TKELOSQLiteDatabase Old(FFolder.FileText("CDDB.db"));
-    Old.Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable() + TKELOLocalCDDBQueryBuilder::CreateTracksTable() +
-                TKELOLocalCDDBQueryBuilder::CreateUnknownsTable());
+    Old.Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable);
+    Old.Execute(TKELOLocalCDDBQueryBuilder::CreateTracksTable);
+    Old.Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsTable);
     Old.Execute(u"INSERT INTO DISCS VALUES(NULL, \"0f0e0d0c\", 'Old artist', 'Old album', '1980', '');"
                 u"INSERT INTO TRACKS VALUES(\"1\", 0, '', 'Old one');"
                 u"INSERT INTO UNKNOWNS VALUES (NULL, \"feedf00d\");");
   }
   const auto Cache = Open();
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index';"), 3);
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index';"), 3);
   const auto Info = Cache->GetTrackInfo({u"0f0e0d0c", u""}, 0);
   ASSERT_TRUE(Info);
   EXPECT_EQ(Info->Title, u"Old one");
@@ -188,15 +198,15 @@ TEST_F(LocalDBTest, FileWithoutIndexesFromAnEarlierWriter) {
 // on.
 TEST_F(LocalDBTest, FailingTrackInsertRollsBackTheTracks) {
   const auto Cache = Open();
-  InstallFailingTitle(*Cache, u"boom");
+  InstallFailingTitle(Cache->Connection(), u"boom");
   try {
     Cache->Add(*MakeDisc(u"12345678", u"Artist", u"Album", u"", {{u"", u"fine"}, {u"", u"boom"}}));
     ADD_FAILURE() << "Add did not raise";
   } catch (const EKELOError& Error) {
     EXPECT_STREQ(Error.what(), "no boom");
   }
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 0);
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 0);
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 0);
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 0);
   EXPECT_FALSE(Cache->GetTrackInfo({u"12345678", u""}, 0));
   EXPECT_FALSE(Cache->HoldsDisk({u"12345678", u""}));
   // The cache goes on working.
@@ -216,7 +226,7 @@ TEST_F(LocalDBTest, HoldsOnlyDiscsWithStoredTracks) {
   const auto Cache = Open();
   Cache->Add(*MakeDisc(u"a0000001", u"A", u"B", u"", {{u"", u"One"}}));
   Cache->Add(*MakeDisc(u"a0000002", u"A", u"B", u"", {}));
-  Cache->Execute(u"INSERT INTO DISCS (sCDDB) VALUES ('a0000003');");
+  Cache->Connection().Execute(u"INSERT INTO DISCS (sCDDB) VALUES ('a0000003');");
   EXPECT_TRUE(Cache->HoldsDisk({u"a0000001", u""}));
   EXPECT_FALSE(Cache->HoldsDisk({u"a0000002", u""}));  // marked unknown instead
   EXPECT_FALSE(Cache->HoldsDisk({u"a0000003", u""}));
@@ -240,7 +250,7 @@ TEST_F(LocalDBTest, TablesWithExtraColumnsAreAddedTo) {
   EXPECT_EQ(Info->Title, u"Two");
   EXPECT_EQ(Info->Artist, u"Guest");
   EXPECT_TRUE(Cache->IsUnknownDisk({u"e0000002", u""}));
-  EXPECT_EQ(Rows(*Cache, u"SELECT * FROM DISCS;", {"ID", "sCDDB", "sALBUM", "sLABEL"}),
+  EXPECT_EQ(Rows(Cache->Connection(), u"SELECT * FROM DISCS;", {"ID", "sCDDB", "sALBUM", "sLABEL"}),
             (TRows{{u"1", u"e0000001", u"Album", u"none"}}));
 }
 
@@ -283,13 +293,13 @@ TEST_F(LocalDBTest, UnusableFilesFailToOpenAndStayAsTheyWere) {
 TEST_F(LocalDBTest, FullDatabaseKeepsNothingOfTheDisc) {
   const auto Cache = Open();
   Cache->Add(*MakeDisc(u"c0000001", u"A", u"B", u"", {{u"", u"Kept"}}));
-  const int64_t Pages = Cache->ExecuteInt64(u"PRAGMA page_count;");
-  Cache->ExecuteInt64(u"PRAGMA max_page_count = " + IntToText(static_cast<int32_t>(Pages)) + u";");
+  const int64_t Pages = Cache->Connection().ExecuteInt64(u"PRAGMA page_count;");
+  Cache->Connection().ExecuteInt64(u"PRAGMA max_page_count = " + IntToText(static_cast<int32_t>(Pages)) + u";");
   TTrackNames Many;
   for (int32_t Track = 0; Track < 99; ++Track) Many.emplace_back(std::u16string(200, u'x'), u"Title " + IntToText(Track));
   EXPECT_THROW(Cache->Add(*MakeDisc(u"c0000002", u"A", u"B", u"", Many)), EKELOError);
-  EXPECT_EQ(Rows(*Cache, u"SELECT sCDDB FROM DISCS;", {"sCDDB"}), (TRows{{u"c0000001"}}));
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 1);
+  EXPECT_EQ(Rows(Cache->Connection(), u"SELECT sCDDB FROM DISCS;", {"sCDDB"}), (TRows{{u"c0000001"}}));
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 1);
   EXPECT_FALSE(Cache->HoldsDisk({u"c0000002", u""}));
 }
 

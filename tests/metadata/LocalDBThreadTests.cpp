@@ -15,8 +15,8 @@ namespace {
 
 TEST(LocalDBThreads, RollbackOnOneThreadKeepsTheOthersRows) {
   TScratchFolder Folder;
-  const auto Cache = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(Folder.FileText("CDDB.db"));
-  InstallFailingTitle(*Cache, u"boom");
+  const auto Cache = std::make_unique<TKELOLocalCDDB>(Folder.FileText("CDDB.db"));
+  InstallFailingTitle(Cache->Connection(), u"boom");
 
   constexpr int Writers = 6, DiscsEach = 15, TracksEach = 5;
   std::atomic<int> Ready{0}, Failures{0}, Unexpected{0}, PartialReads{0};
@@ -68,8 +68,9 @@ TEST(LocalDBThreads, RollbackOnOneThreadKeepsTheOthersRows) {
   EXPECT_EQ(Failures.load(), 2 * DiscsEach);
   EXPECT_EQ(Unexpected.load(), 0);
   EXPECT_EQ(PartialReads.load(), 0);
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), Writers * DiscsEach);  // failed Adds leave none
-  EXPECT_EQ(Cache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), Writers * DiscsEach * TracksEach);
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"),
+            Writers * DiscsEach);  // failed Adds leave none
+  EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), Writers * DiscsEach * TracksEach);
   for (int Thread = 0; Thread < Writers; ++Thread)
     for (int Disc = 0; Disc < DiscsEach; ++Disc)
       for (int Track = 0; Track < TracksEach; ++Track) {

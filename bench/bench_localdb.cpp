@@ -94,10 +94,10 @@ void BM_Add(benchmark::State& State) {
   static std::atomic<int64_t> Next{1'000'000'000};
   for (auto _ : State) {
     TKELOCompactDisk Disk;
-    Disk.SetID({CDDBOf(Next++), u""});
-    Disk.SetArtist(u"New artist");
-    Disk.SetAlbum(u"New album");
-    for (int64_t Track = 0; Track < TracksPerDisc; ++Track) Disk.Tracks().Add(u"", u"New title");
+    Disk.ID = {CDDBOf(Next++), u""};
+    Disk.Artist = u"New artist";
+    Disk.Album = u"New album";
+    for (int64_t Track = 0; Track < TracksPerDisc; ++Track) Disk.Tracks.Add(u"", u"New title");
     Cache.Add(Disk);
   }
 }

@@ -55,7 +55,7 @@ TKELOCDTextProvider::TEntry TKELOCDTextProvider::ParseEntry(std::string_view Ent
 }
 
 bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo) {
-  TKELOCompactDiskTracks& Tracks = DiskInfo.Tracks();
+  TKELOCompactDiskTracks& Tracks = DiskInfo.Tracks;
   for (const char* Cursor = Data; *Cursor != 0;) {
     const std::string_view Entry(Cursor);
     Cursor += Entry.size() + 1;
@@ -64,16 +64,16 @@ bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskIn
 
     if (Parsed.Number <= 0) {
       if (SameTag(Parsed.Name, "TITLE"))
-        DiskInfo.SetAlbum(AnsiToText(Parsed.Value));
+        DiskInfo.Album = AnsiToText(Parsed.Value);
       else if (SameTag(Parsed.Name, "GENRE"))
-        DiskInfo.SetGenre(AnsiToText(Parsed.Value));
+        DiskInfo.Genre = AnsiToText(Parsed.Value);
       else if (SameTag(Parsed.Name, "PERFORMER"))
-        DiskInfo.SetArtist(AnsiToText(Parsed.Value));
+        DiskInfo.Artist = AnsiToText(Parsed.Value);
       continue;
     }
 
     if (SameTag(Parsed.Name, "GENRE")) {
-      DiskInfo.SetGenre(AnsiToText(Parsed.Value));  // there is no per-track genre
+      DiskInfo.Genre = AnsiToText(Parsed.Value);  // there is no per-track genre
       continue;
     }
     // Only the texts a track shows make it: a disc whose CD-Text holds ISRCs, songwriters or
@@ -83,9 +83,9 @@ bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskIn
     const int32_t Number = static_cast<int32_t>(Parsed.Number);
     while (Tracks.Count() < Number) Tracks.Add(std::u16string(), std::u16string());
     if (Title)
-      Tracks.Items(Number - 1).SetTitle(AnsiToText(Parsed.Value));
+      Tracks.Items(Number - 1).Title = AnsiToText(Parsed.Value);
     else
-      Tracks.Items(Number - 1).SetArtist(AnsiToText(Parsed.Value));
+      Tracks.Items(Number - 1).Artist = AnsiToText(Parsed.Value);
   }
   return Tracks.Count() > 0;
 }
@@ -95,20 +95,20 @@ bool TKELOCDTextProvider::LoadCueSheet(const char* Data, TKELOCompactDisk& DiskI
   Sheet.LoadFromText(UTF8ToText(std::string_view(Data)));
   if (Sheet.TrackCount() == 0) return false;
 
-  DiskInfo.SetAlbum(Sheet.Title());
-  DiskInfo.SetArtist(Sheet.AlbumArtist().empty() ? Sheet.Performer() : Sheet.AlbumArtist());
-  DiskInfo.SetGenre(Sheet.Genre());
-  DiskInfo.SetYear(Sheet.Date());
+  DiskInfo.Album = Sheet.Title();
+  DiskInfo.Artist = Sheet.AlbumArtist().empty() ? Sheet.Performer() : Sheet.AlbumArtist();
+  DiskInfo.Genre = Sheet.Genre();
+  DiskInfo.Year = Sheet.Date();
   for (int32_t Index = 0; Index < Sheet.TrackCount(); ++Index)
-    DiskInfo.Tracks().Add(Sheet.Track(Index).Performer, Sheet.Track(Index).Title);
+    DiskInfo.Tracks.Add(Sheet.Track(Index).Performer, Sheet.Track(Index).Title);
   return true;
 }
 
 bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, const char* CDText) {
   if (!CDText) return false;
   const bool Result = LoadTagList(CDText, DiskInfo) || LoadCueSheet(CDText, DiskInfo);
-  if (Result && DiskInfo.Tracks().Count() > 0 && DiskInfo.Artist().empty())
-    DiskInfo.SetArtist(DiskInfo.Tracks().First().Artist());
+  if (Result && DiskInfo.Tracks.Count() > 0 && DiskInfo.Artist.empty())
+    DiskInfo.Artist = DiskInfo.Tracks.First().Artist;
   return Result;
 }
 
@@ -153,13 +153,13 @@ TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string
 
 bool TKELOCDTextProvider::FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber,
                                    TKELOCompactDiskTrackSummary& Info) {
-  if (TrackNumber < 0 || TrackNumber >= Disk.Tracks().Count()) return false;
-  const TKELOCompactDiskTrack& Track = Disk.Tracks().Items(TrackNumber);
-  Info.Album = Disk.Album();
-  Info.AlbumArtist = Disk.Artist();
-  Info.Date = Disk.Year();
-  Info.Genre = Disk.Genre();
-  Info.Artist = Track.Artist();
-  Info.Title = Track.Title();
+  if (TrackNumber < 0 || TrackNumber >= Disk.Tracks.Count()) return false;
+  const TKELOCompactDiskTrack& Track = Disk.Tracks.Items(TrackNumber);
+  Info.Album = Disk.Album;
+  Info.AlbumArtist = Disk.Artist;
+  Info.Date = Disk.Year;
+  Info.Genre = Disk.Genre;
+  Info.Artist = Track.Artist;
+  Info.Title = Track.Title;
   return true;
 }

@@ -104,21 +104,20 @@ bool TKELOLocalCDDB::IsUnknownDisk(const TKELOCompactDiskID& ID) {
 
 void TKELOLocalCDDB::Add(const TKELOCompactDisk& Disk) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  if (Disk.Tracks().Count() == 0) {
-    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(Disk.ID()));
+  if (Disk.Tracks.Count() == 0) {
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(Disk.ID));
     return;
   }
   // The disc row and its tracks in one transaction, so a store that fails leaves no disc row
   // without tracks. The tracks go to the first row stored under this identifier (the lowest ID),
   // which is the new one unless the disc was stored before.
   FDatabase.Transaction([this, &Disk] {
-    FDatabase.Execute(
-        TKELOLocalCDDBQueryBuilder::InsertDisk(Disk.ID(), Disk.Artist(), Disk.Album(), Disk.Year(), Disk.Genre()));
-    const int32_t DiskID = RowIDOf(FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(Disk.ID())));
-    const TKELOCompactDiskTracks& Tracks = Disk.Tracks();
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertDisk(Disk.ID, Disk.Artist, Disk.Album, Disk.Year, Disk.Genre));
+    const int32_t DiskID = RowIDOf(FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(Disk.ID)));
+    const TKELOCompactDiskTracks& Tracks = Disk.Tracks;
     for (int32_t Index = 0; Index < Tracks.Count(); ++Index)
-      FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertTrack(DiskID, Index, Tracks.Items(Index).Artist(),
-                                                                Tracks.Items(Index).Title()));
+      FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertTrack(DiskID, Index, Tracks.Items(Index).Artist,
+                                                                Tracks.Items(Index).Title));
   });
 }
 

@@ -106,14 +106,14 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::DownloadD
   if (ID.MusicBrainz.empty()) return std::nullopt;
 
   auto Disk = std::make_unique<TKELOCompactDisk>();
-  Disk->SetID(ID);
+  Disk->ID = ID;
   if (!FMusicBrainz->FetchDiskInfo(*Disk)) {
     FNoInternetConnection.store(true, std::memory_order_relaxed);
     return std::nullopt;
   }
   // An online answer reaches the player through the local cache; what the cache cannot store
   // is kept here instead, so the names are not lost.
-  if (Store(*Disk)) return Disk->Tracks().Count() > 0 ? FLocalDB->GetTrackInfo(ID, ATrackNumber) : std::nullopt;
+  if (Store(*Disk)) return Disk->Tracks.Count() > 0 ? FLocalDB->GetTrackInfo(ID, ATrackNumber) : std::nullopt;
   FFetchedDisks.Keep(std::move(Disk));
   return FFetchedDisks.GetTrackInfo(ID, ATrackNumber);
 }

@@ -115,13 +115,13 @@ std::vector<TCase> Cases() {
 }
 
 void ExpectDisc(const TKELOCompactDisk& Disc, const TExpectedDisc& Expected) {
-  EXPECT_EQ(Disc.Album(), Expected.Album);
-  EXPECT_EQ(Disc.Artist(), Expected.Artist);
-  EXPECT_EQ(Disc.Genre(), Expected.Genre);
-  EXPECT_EQ(Disc.Year(), Expected.Year);
+  EXPECT_EQ(Disc.Album, Expected.Album);
+  EXPECT_EQ(Disc.Artist, Expected.Artist);
+  EXPECT_EQ(Disc.Genre, Expected.Genre);
+  EXPECT_EQ(Disc.Year, Expected.Year);
   TTrackNames Tracks;
-  for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index)
-    Tracks.emplace_back(Disc.Tracks().Items(Index).Artist(), Disc.Tracks().Items(Index).Title());
+  for (int32_t Index = 0; Index < Disc.Tracks.Count(); ++Index)
+    Tracks.emplace_back(Disc.Tracks.Items(Index).Artist, Disc.Tracks.Items(Index).Title);
   EXPECT_EQ(Tracks.size(), Expected.Tracks.size());
   EXPECT_TRUE(Tracks == Expected.Tracks) << "track names differ";
 }

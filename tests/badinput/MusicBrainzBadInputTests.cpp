@@ -194,7 +194,7 @@ TEST_F(MusicBrainzBadInputTest, EachAnswerGivesWhatTheRulesSay) {
 
     const auto Started = std::chrono::steady_clock::now();
     TKELOCompactDisk Disc;
-    Disc.SetID({u"cddb", DiscID});
+    Disc.ID = {u"cddb", DiscID};
     TKELOMusicBrainzDB Lookup;
     bool Result = false;
     ASSERT_NO_THROW(Result = Lookup.FetchDiskInfo(Disc));
@@ -202,13 +202,13 @@ TEST_F(MusicBrainzBadInputTest, EachAnswerGivesWhatTheRulesSay) {
 
     EXPECT_EQ(Result, Case.Expected.Result);
     EXPECT_EQ(Client.URLs(), Case.Expected.URLs);
-    EXPECT_EQ(Disc.Artist(), Case.Expected.Artist);
-    EXPECT_EQ(Disc.Album(), Case.Expected.Album);
-    EXPECT_EQ(Disc.Year(), Case.Expected.Year);
-    EXPECT_EQ(Disc.Genre(), u"");
+    EXPECT_EQ(Disc.Artist, Case.Expected.Artist);
+    EXPECT_EQ(Disc.Album, Case.Expected.Album);
+    EXPECT_EQ(Disc.Year, Case.Expected.Year);
+    EXPECT_EQ(Disc.Genre, u"");
     TTrackNames Names;
-    for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index)
-      Names.emplace_back(Disc.Tracks().Items(Index).Artist(), Disc.Tracks().Items(Index).Title());
+    for (int32_t Index = 0; Index < Disc.Tracks.Count(); ++Index)
+      Names.emplace_back(Disc.Tracks.Items(Index).Artist, Disc.Tracks.Items(Index).Title);
     EXPECT_EQ(Names.size(), Case.Expected.Tracks.size());
     EXPECT_TRUE(Names == Case.Expected.Tracks) << "track names differ";
   }

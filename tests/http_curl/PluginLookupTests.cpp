@@ -25,7 +25,7 @@ class PluginLookup : public ::testing::Test {
 
   // The lookup's answer and the disc it filled.
   bool Fetch(TKELOCompactDisk& Disc) {
-    Disc.SetID({u"", DiscID});
+    Disc.ID = {u"", DiscID};
     return TKELOMusicBrainzDB().FetchDiskInfo(Disc);
   }
 
@@ -40,9 +40,9 @@ TEST_F(PluginLookup, AKnownDiscIsNamedFromBothAnswers) {
   Server.RouteFile(ReleasePath, MusicBrainzFixtures() / "release/mbngs_8eb2b179-643d-3507-b64c-29fcc6745156-recordings.xml");
   TKELOCompactDisk Disc;
   ASSERT_TRUE(Fetch(Disc));
-  EXPECT_EQ(Disc.Album(), u"Sea of Cowards");
-  ASSERT_EQ(Disc.Tracks().Count(), 11);
-  EXPECT_EQ(Disc.Tracks().First().Title(), u"Blue Blood Blues");
+  EXPECT_EQ(Disc.Album, u"Sea of Cowards");
+  ASSERT_EQ(Disc.Tracks.Count(), 11);
+  EXPECT_EQ(Disc.Tracks.First().Title, u"Blue Blood Blues");
 
   const auto Requests = Server.Requests();
   ASSERT_EQ(Requests.size(), 2u);
@@ -74,7 +74,7 @@ TEST_F(PluginLookup, NotFoundIsAnAnswerAndEveryFailureIsNot) {
     Case.Setup();
     TKELOCompactDisk Disc;
     EXPECT_EQ(Fetch(Disc), Case.Answered) << Case.Name;
-    EXPECT_EQ(Disc.Tracks().Count(), 0) << Case.Name;
+    EXPECT_EQ(Disc.Tracks.Count(), 0) << Case.Name;
   }
 }
 

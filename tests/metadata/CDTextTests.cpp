@@ -63,12 +63,12 @@ TDiscText LoadText(const std::string& Data) {
   TKELOCompactDisk Disc;
   TDiscText Result;
   Result.Loaded = TKELOCDTextProvider::Load(Disc, Data.c_str());
-  Result.Album = Disc.Album();
-  Result.Artist = Disc.Artist();
-  Result.Genre = Disc.Genre();
-  Result.Year = Disc.Year();
-  for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index)
-    Result.Tracks.emplace_back(Disc.Tracks().Items(Index).Artist(), Disc.Tracks().Items(Index).Title());
+  Result.Album = Disc.Album;
+  Result.Artist = Disc.Artist;
+  Result.Genre = Disc.Genre;
+  Result.Year = Disc.Year;
+  for (int32_t Index = 0; Index < Disc.Tracks.Count(); ++Index)
+    Result.Tracks.emplace_back(Disc.Tracks.Items(Index).Artist, Disc.Tracks.Items(Index).Title);
   return Result;
 }
 
@@ -289,7 +289,7 @@ TEST_F(CDTextCacheTest, LoadFromTheDriveTakesNoCache) {
   AddDisc(LetterD, "55555555", 1, TagList({"TITLE1=Direct"}));
   TKELOCompactDisk Disc;
   ASSERT_TRUE(TKELOCDTextProvider::Load(Disc, 0));
-  EXPECT_EQ(Disc.Tracks().Items(0).Title(), u"Direct");
+  EXPECT_EQ(Disc.Tracks.Items(0).Title, u"Direct");
   TKELOCompactDisk Again;
   ASSERT_TRUE(TKELOCDTextProvider::Load(Again, 0));
   EXPECT_EQ(TextReads(), 2);
@@ -312,7 +312,7 @@ TEST(CDTextLoad, ReferenceFilesLoadWithoutFault) {
     TKELOCompactDisk Disc;
     const std::string Data = ReadFileBytes(File) + std::string(2, '\0');
     EXPECT_NO_THROW(TKELOCDTextProvider::Load(Disc, Data.c_str()));
-    EXPECT_LE(Disc.Tracks().Count(), 99);
+    EXPECT_LE(Disc.Tracks.Count(), 99);
   }
 
   const TDiscText NonLatin = LoadText(ReadFileBytes(FixturePath("cue/other/cue-munger_non-latin.cue")) + std::string(2, '\0'));

@@ -16,11 +16,11 @@ using TTrackNames = std::vector<std::pair<std::u16string, std::u16string>>;  // 
 inline std::unique_ptr<TKELOCompactDisk> MakeDisc(std::u16string CDDB, std::u16string Artist, std::u16string Album,
                                                   std::u16string Year, const TTrackNames& Tracks) {
   auto Disc = std::make_unique<TKELOCompactDisk>();
-  Disc->SetID({std::move(CDDB), u""});
-  Disc->SetArtist(std::move(Artist));
-  Disc->SetAlbum(std::move(Album));
-  Disc->SetYear(std::move(Year));
-  for (const auto& [TrackArtist, Title] : Tracks) Disc->Tracks().Add(TrackArtist, Title);
+  Disc->ID = {std::move(CDDB), u""};
+  Disc->Artist = std::move(Artist);
+  Disc->Album = std::move(Album);
+  Disc->Year = std::move(Year);
+  for (const auto& [TrackArtist, Title] : Tracks) Disc->Tracks.Add(TrackArtist, Title);
   return Disc;
 }
 

@@ -39,15 +39,15 @@ class MusicBrainzTest : public TKeloStoredCoreTest {
 
   TLookedUp Fetch(const std::u16string& DiscID) {
     TKELOCompactDisk Disc;
-    Disc.SetID({u"cddb", DiscID});
+    Disc.ID = {u"cddb", DiscID};
     TLookedUp Result;
     Result.Result = FLookup.FetchDiskInfo(Disc);
-    Result.Artist = Disc.Artist();
-    Result.Album = Disc.Album();
-    Result.Year = Disc.Year();
-    Result.Genre = Disc.Genre();
-    for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index)
-      Result.Tracks.emplace_back(Disc.Tracks().Items(Index).Artist(), Disc.Tracks().Items(Index).Title());
+    Result.Artist = Disc.Artist;
+    Result.Album = Disc.Album;
+    Result.Year = Disc.Year;
+    Result.Genre = Disc.Genre;
+    for (int32_t Index = 0; Index < Disc.Tracks.Count(); ++Index)
+      Result.Tracks.emplace_back(Disc.Tracks.Items(Index).Artist, Disc.Tracks.Items(Index).Title);
     return Result;
   }
 
@@ -334,7 +334,7 @@ TEST_F(MusicBrainzTest, WithoutTheHTTPClientService) {
 TEST_F(MusicBrainzTest, MemoryStreamThatCannotBeMadeRaises) {
   Core->Faults().FailAlways(TPlayerCallSite::NewObject, IKELOMemoryStream::IID);
   TKELOCompactDisk Disc;
-  Disc.SetID({u"c", u"d"});
+  Disc.ID = {u"c", u"d"};
   try {
     FLookup.FetchDiskInfo(Disc);
     ADD_FAILURE() << "no error raised";

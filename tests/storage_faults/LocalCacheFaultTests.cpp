@@ -22,11 +22,11 @@ using namespace std::chrono_literals;
 
 std::unique_ptr<TKELOCompactDisk> MakeDisc(std::u16string CDDB, const std::vector<std::u16string>& Titles) {
   auto Disc = std::make_unique<TKELOCompactDisk>();
-  Disc->SetID({std::move(CDDB), u""});
-  Disc->SetArtist(u"Artist");
-  Disc->SetAlbum(u"Album");
-  Disc->SetYear(u"1999");
-  for (const auto& Title : Titles) Disc->Tracks().Add(u"", Title);
+  Disc->ID = {std::move(CDDB), u""};
+  Disc->Artist = u"Artist";
+  Disc->Album = u"Album";
+  Disc->Year = u"1999";
+  for (const auto& Title : Titles) Disc->Tracks.Add(u"", Title);
   return Disc;
 }
 

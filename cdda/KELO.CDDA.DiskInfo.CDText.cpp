@@ -120,15 +120,14 @@ bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber) {
   return Load(DiskInfo, ReadDriveCDText(DiskNumber));
 }
 
-bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber, int32_t TrackNumber,
-                                       TKELOCompactDiskTrackSummary& Info) {
-  Info = TKELOCompactDiskTrackSummary();
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB,
+                                                                              int32_t DiskNumber, int32_t TrackNumber) {
   // Without an identifier there is no key that tells one disc from another: such a disc is read
   // for each request and never cached, so it cannot answer for another disc.
   if (CDDB.empty()) {
     TKELOCompactDisk Uncached;
     Load(Uncached, FSource(DiskNumber));
-    return FillInfo(Uncached, TrackNumber, Info);
+    return TrackInfoOf(Uncached, TrackNumber);
   }
   TDiscCell& Cell = CellOf(CDDB);
   const std::lock_guard<std::mutex> Lock(Cell.Lock);
@@ -141,7 +140,8 @@ bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskN
     Cell.Disc = std::move(Loaded);
     Cell.Read = true;
   }
-  return Cell.Disc && FillInfo(*Cell.Disc, TrackNumber, Info);
+  if (!Cell.Disc) return std::nullopt;
+  return TrackInfoOf(*Cell.Disc, TrackNumber);
 }
 
 TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string& CDDB) {
@@ -151,15 +151,16 @@ TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string
   return *Cell;
 }
 
-bool TKELOCDTextProvider::FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber,
-                                   TKELOCompactDiskTrackSummary& Info) {
-  if (TrackNumber < 0 || TrackNumber >= Disk.Tracks.Count()) return false;
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::TrackInfoOf(const TKELOCompactDisk& Disk,
+                                                                             int32_t TrackNumber) {
+  if (TrackNumber < 0 || TrackNumber >= Disk.Tracks.Count()) return std::nullopt;
   const TKELOCompactDiskTrack& Track = Disk.Tracks.Items(TrackNumber);
+  TKELOCompactDiskTrackSummary Info;
   Info.Album = Disk.Album;
   Info.AlbumArtist = Disk.Artist;
   Info.Date = Disk.Year;
   Info.Genre = Disk.Genre;
   Info.Artist = Track.Artist;
   Info.Title = Track.Title;
-  return true;
+  return Info;
 }

@@ -53,8 +53,10 @@ HRESULT KELO_CALL TKELOCDDAFileInfoProvider::GetFileInfo(IKELOString* FileURI, I
 
 HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFileInfo* Info) {
   if (!Info) return E_POINTER;
-  int32_t DiskNumber = 0, TrackNumber = 0;
-  if (!TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileURI), DiskNumber, TrackNumber)) return E_FAIL;
+  const auto Address = TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileURI));
+  if (!Address) return E_FAIL;
+  const int32_t DiskNumber = Address->Disk;
+  const int32_t TrackNumber = Address->Track;
   const auto Length = static_cast<int32_t>(
       BASS_CD_GetTrackLength(static_cast<uint32_t>(DiskNumber), static_cast<uint32_t>(TrackNumber)));
   if (Length <= 0) return E_FAIL;
@@ -84,8 +86,7 @@ HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFile
 std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::QueryTrackInfo(int32_t ADiskNumber,
                                                                                       int32_t ATrackNumber) {
   const TKELOCompactDiskID ID = TKELOCDDAHelper::GetID(ADiskNumber);
-  TKELOCompactDiskTrackSummary FromCDText;
-  if (FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber, FromCDText)) return FromCDText;
+  if (auto FromCDText = FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber)) return FromCDText;
   // The cache keys every entry by the CDDB identifier: without one, a stored or marked entry
   // would answer for every disc that lacks one too.
   if (ID.CDDB.empty()) return std::nullopt;

@@ -109,8 +109,8 @@ void KELO_CALL TKELOCDDAMenuItemHandler::OnExecute(IUnknown* Data) noexcept {
 void TKELOCDDAMenuItemHandler::LoadAndPlay() {
   const auto Playlists = FindHostService<IKELOServicePlaylistManager>();
   if (!Playlists) return;
-  TKELOPtr<IKELOObjectList> Files;
-  if (!GetFiles(Files)) return;
+  const TKELOPtr<IKELOObjectList> Files = GetFiles();
+  if (!Files) return;
   const auto Name = NewHostString(GetVolumeTitle(FDrive, DefaultPlaylistName));
   const auto Playlist = FindOrCreatePlaylist(Playlists.Get(), Name.Get());
   if (!Playlist) return;
@@ -120,9 +120,11 @@ void TKELOCDDAMenuItemHandler::LoadAndPlay() {
   if (const auto Player = FindHostService<IKELOServicePlayer>()) Player->Play(Playlist.Get());
 }
 
-bool TKELOCDDAMenuItemHandler::GetFiles(TKELOPtr<IKELOObjectList>& AFiles) {
+TKELOPtr<IKELOObjectList> TKELOCDDAMenuItemHandler::GetFiles() {
   const auto Service = FindHostService<IKELOServiceCompactDiskAudio>();
-  if (!Service) return false;
-  if (Failed(ResultWithObject(Service->PopulateFiles(FDriveIndex, AFiles.Put()), AFiles))) return false;
-  return AFiles->GetCount() > 0;
+  if (!Service) return nullptr;
+  TKELOPtr<IKELOObjectList> Files;
+  if (Failed(ResultWithObject(Service->PopulateFiles(FDriveIndex, Files.Put()), Files))) return nullptr;
+  if (Files->GetCount() <= 0) return nullptr;
+  return Files;
 }

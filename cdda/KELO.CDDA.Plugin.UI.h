@@ -66,7 +66,8 @@ class TKELOCDDAMenuItemHandler : public TKELOImplements<TInterfacedObjectEx, IKE
 
  private:
   void LoadAndPlay();
-  bool GetFiles(TKELOPtr<IKELOObjectList>& AFiles);
+  // The drive's audio tracks as the CD audio service lists them; empty when there are none.
+  TKELOPtr<IKELOObjectList> GetFiles();
 
   const char16_t FDrive;
   const int32_t FDriveIndex;

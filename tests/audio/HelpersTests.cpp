@@ -47,12 +47,11 @@ TEST_F(THelpersTest, DecodeFileURIReadsDriveAndDigits) {
   };
   for (const TURICase& Case : Cases) {
     SCOPED_TRACE(PlayerUTF8(Case.FileURI));
-    int32_t Disk = -7;
-    int32_t Track = -7;
-    ASSERT_EQ(TKELOCDDAHelper::DecodeFileURI(Case.FileURI, Disk, Track), Case.Decodes);
-    if (!Case.Decodes) continue;
-    EXPECT_EQ(Disk, Case.Disk);
-    EXPECT_EQ(Track, Case.Track);
+    const auto Address = TKELOCDDAHelper::DecodeFileURI(Case.FileURI);
+    ASSERT_EQ(Address.has_value(), Case.Decodes);
+    if (!Address) continue;
+    EXPECT_EQ(Address->Disk, Case.Disk);
+    EXPECT_EQ(Address->Track, Case.Track);
   }
 }
 
@@ -65,34 +64,26 @@ TEST_F(THelpersTest, MakeFileURIWritesTwoDigitsAtLeastAndReadsBack) {
   EXPECT_EQ(TKELOCDDAHelper::MakeFileURI(u"e", 0), u"e:\\AudioCD:01.cda");
 
   for (const int32_t Track : {0, 8, 9, 99, 12345}) {
-    int32_t Disk = -1;
-    int32_t Decoded = -1;
-    ASSERT_TRUE(TKELOCDDAHelper::DecodeFileURI(TKELOCDDAHelper::MakeFileURI(u"E", Track), Disk, Decoded));
-    EXPECT_EQ(Disk, 1);
-    EXPECT_EQ(Decoded, Track);
+    const auto Decoded = TKELOCDDAHelper::DecodeFileURI(TKELOCDDAHelper::MakeFileURI(u"E", Track));
+    ASSERT_TRUE(Decoded);
+    EXPECT_EQ(Decoded->Disk, 1);
+    EXPECT_EQ(Decoded->Track, Track);
   }
 }
 
 TEST_F(THelpersTest, GetDriveIndexFindsDrivesByLetterInEitherCase) {
-  int32_t Index = -1;
-  EXPECT_TRUE(TKELOCDDAHelper::GetDriveIndex(u'D', Index));
-  EXPECT_EQ(Index, 0);
-  EXPECT_TRUE(TKELOCDDAHelper::GetDriveIndex(u'f', Index));
-  EXPECT_EQ(Index, 2);
-  EXPECT_FALSE(TKELOCDDAHelper::GetDriveIndex(u'C', Index));
-  EXPECT_EQ(Index, 3);  // the number of drives
+  EXPECT_EQ(TKELOCDDAHelper::GetDriveIndex(u'D'), 0);
+  EXPECT_EQ(TKELOCDDAHelper::GetDriveIndex(u'f'), 2);
+  EXPECT_EQ(TKELOCDDAHelper::GetDriveIndex(u'C'), std::nullopt);
 }
 
 TEST(THelpersWithoutDrives, GetDriveIndexOnAMachineWithTwoDrivesLetteredDAndF) {
   KELOSim_Reset();
   ASSERT_EQ(KELOSim_AddDrive(LetterF, "", "", ""), 0);
   ASSERT_EQ(KELOSim_AddDrive(LetterD, "", "", ""), 0);  // D sorts before F
-  int32_t Index = -1;
-  EXPECT_TRUE(TKELOCDDAHelper::GetDriveIndex(u'D', Index));
-  EXPECT_EQ(Index, 0);
-  EXPECT_TRUE(TKELOCDDAHelper::GetDriveIndex(u'F', Index));
-  EXPECT_EQ(Index, 1);
-  EXPECT_FALSE(TKELOCDDAHelper::GetDriveIndex(u'E', Index));
+  EXPECT_EQ(TKELOCDDAHelper::GetDriveIndex(u'D'), 0);
+  EXPECT_EQ(TKELOCDDAHelper::GetDriveIndex(u'F'), 1);
+  EXPECT_EQ(TKELOCDDAHelper::GetDriveIndex(u'E'), std::nullopt);
   KELOSim_Reset();
 }
 
@@ -117,11 +108,10 @@ TEST_F(THelpersTest, EnumTracksSkipsDataTracksAndReadsBackEveryURI) {
   EXPECT_EQ(URIs.back(), u"G:\\AudioCD:12.cda");
   const std::vector<int32_t> ExpectedTracks = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11};
   for (size_t i = 0; i < URIs.size(); ++i) {
-    int32_t Disk = -1;
-    int32_t Track = -1;
-    ASSERT_TRUE(TKELOCDDAHelper::DecodeFileURI(URIs[i], Disk, Track)) << PlayerUTF8(URIs[i]);
-    EXPECT_EQ(Disk, 3);
-    EXPECT_EQ(Track, ExpectedTracks[i]);
+    const auto Address = TKELOCDDAHelper::DecodeFileURI(URIs[i]);
+    ASSERT_TRUE(Address) << PlayerUTF8(URIs[i]);
+    EXPECT_EQ(Address->Disk, 3);
+    EXPECT_EQ(Address->Track, ExpectedTracks[i]);
   }
 }
 

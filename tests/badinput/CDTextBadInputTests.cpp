@@ -140,15 +140,13 @@ void ExpectTracksFromDrive(const TCase& Case) {
   const auto Count = static_cast<int32_t>(Case.Expected.Tracks.size());
   for (int32_t Index = -1; Index <= Count; ++Index) {
     SCOPED_TRACE("track index " + std::to_string(Index));
-    TKELOCompactDiskTrackSummary Info;
-    Info.Title = u"left over";
-    const bool Found = Reader.GetTrackInfo(u"0badc0de", 0, Index, Info);
+    const auto Found = Reader.GetTrackInfo(u"0badc0de", 0, Index);
     if (Index < 0 || Index == Count) {
       EXPECT_FALSE(Found);
-      EXPECT_TRUE(IsEmpty(Info));
       continue;
     }
     ASSERT_TRUE(Found);
+    const TKELOCompactDiskTrackSummary& Info = *Found;
     EXPECT_EQ(Info.Album, Case.Expected.Album);
     EXPECT_EQ(Info.AlbumArtist, Case.Expected.Artist);
     EXPECT_EQ(Info.Genre, Case.Expected.Genre);

@@ -114,12 +114,11 @@ std::vector<TURICase> URICases() {
 TEST_F(BadInputURITest, TrackURIsDecodeAsTheRulesSay) {
   for (const TURICase& Case : URICases()) {
     SCOPED_TRACE(Case.Name);
-    int32_t Disk = -1, Track = -1;
-    const bool Decoded = TKELOCDDAHelper::DecodeFileURI(Case.URI, Disk, Track);
-    EXPECT_EQ(Decoded, Case.Drive != 0);
-    if (Decoded && Case.Drive != 0) {
-      EXPECT_EQ(Disk, DriveIndexOf(Case.Drive));
-      EXPECT_EQ(Track, Case.Track);
+    const auto Address = TKELOCDDAHelper::DecodeFileURI(Case.URI);
+    EXPECT_EQ(Address.has_value(), Case.Drive != 0);
+    if (Address && Case.Drive != 0) {
+      EXPECT_EQ(Address->Disk, DriveIndexOf(Case.Drive));
+      EXPECT_EQ(Address->Track, Case.Track);
     }
 
     // The provider names exactly the tracks that decode to a track of the disc in the drive.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,61 +194,60 @@ TEST_F(CDTextCacheTest, AnswersPerTrackAndReadsTheDriveOncePerDisc) {
       AddDisc(LetterD, "2a03bb04", 3,
               TagList({"TITLE0=Album", "PERFORMER0=Disc Artist", "GENRE0=Rock", "TITLE1=One", "TITLE2=Two",
                        "PERFORMER2=Guest"}));
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(FReader.GetTrackInfo(u"2a03bb04", Drive, 1, Info));
-  EXPECT_EQ(Info.Album, u"Album");
-  EXPECT_EQ(Info.AlbumArtist, u"Disc Artist");
-  EXPECT_EQ(Info.Artist, u"Guest");
-  EXPECT_EQ(Info.Date, u"");
-  EXPECT_EQ(Info.Genre, u"Rock");
-  EXPECT_EQ(Info.Title, u"Two");
-  ASSERT_TRUE(FReader.GetTrackInfo(u"2a03bb04", Drive, 0, Info));
-  EXPECT_EQ(Info.Title, u"One");
-  EXPECT_EQ(Info.Artist, u"");  // the reader reports what the CD-Text says
+  std::optional<TKELOCompactDiskTrackSummary> Info;
+  Info = FReader.GetTrackInfo(u"2a03bb04", Drive, 1);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Album, u"Album");
+  EXPECT_EQ(Info->AlbumArtist, u"Disc Artist");
+  EXPECT_EQ(Info->Artist, u"Guest");
+  EXPECT_EQ(Info->Date, u"");
+  EXPECT_EQ(Info->Genre, u"Rock");
+  EXPECT_EQ(Info->Title, u"Two");
+  Info = FReader.GetTrackInfo(u"2a03bb04", Drive, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"One");
+  EXPECT_EQ(Info->Artist, u"");  // the reader reports what the CD-Text says
 
-  // Outside the tracks the CD-Text mentions: false, nothing left behind.
+  // Outside the tracks the CD-Text mentions: none.
   for (const int32_t Track : {2, -1, 99}) {
-    Info.Title = u"left over";
-    EXPECT_FALSE(FReader.GetTrackInfo(u"2a03bb04", Drive, Track, Info));
-    EXPECT_TRUE(IsEmpty(Info));
+    EXPECT_FALSE(FReader.GetTrackInfo(u"2a03bb04", Drive, Track));
   }
   EXPECT_EQ(TextReads(), 1);
 
   // Once cached, the identifier answers whatever drive the request names.
-  ASSERT_TRUE(FReader.GetTrackInfo(u"2a03bb04", 7, 1, Info));
-  EXPECT_EQ(Info.Title, u"Two");
+  Info = FReader.GetTrackInfo(u"2a03bb04", 7, 1);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Two");
   // Keys match exactly, letter case included.
-  EXPECT_FALSE(FReader.GetTrackInfo(u"2A03BB04", 7, 1, Info));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"2A03BB04", 7, 1));
   EXPECT_EQ(TextReads(), 2);
 }
 
 TEST_F(CDTextCacheTest, DiscWithoutCDTextIsRemembered) {
   const int32_t Drive = AddDisc(LetterD, "11111111", 2, "");
-  TKELOCompactDiskTrackSummary Info;
-  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 0, Info));
+  std::optional<TKELOCompactDiskTrackSummary> Info;
+  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 0));
   EXPECT_EQ(TextReads(), 1);
   // CD-Text that appears later is never read for this reader.
   const std::string Text = TagList({"TITLE1=Late"});
   ASSERT_EQ(KELOSim_SetCDText(LetterD, Text.data(), static_cast<int32_t>(Text.size()) - 2), 1);
-  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 0, Info));
-  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 1, Info));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 0));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"11111111", Drive, 1));
   EXPECT_EQ(TextReads(), 1);
-  EXPECT_TRUE(IsEmpty(Info));
 
   // A failing drive read is remembered the same way.
   const int32_t Other = AddDisc(LetterE, "22222222", 2, TagList({"TITLE1=Never read"}));
   KELOSim_FailCall(KELOSimFn_BASS_CD_GetID, 0, 1, 0);
-  EXPECT_FALSE(FReader.GetTrackInfo(u"22222222", Other, 0, Info));
-  EXPECT_FALSE(FReader.GetTrackInfo(u"22222222", Other, 0, Info));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"22222222", Other, 0));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"22222222", Other, 0));
   EXPECT_EQ(TextReads(), 2);
 }
 
 TEST_F(CDTextCacheTest, CDTextWithoutTracksAnswersFalse) {
   const int32_t Drive = AddDisc(LetterD, "33333333", 2, TagList({"TITLE0=Only the album"}));
-  TKELOCompactDiskTrackSummary Info;
-  EXPECT_FALSE(FReader.GetTrackInfo(u"33333333", Drive, 0, Info));
-  EXPECT_FALSE(FReader.GetTrackInfo(u"33333333", Drive, 0, Info));
-  EXPECT_TRUE(IsEmpty(Info));
+  std::optional<TKELOCompactDiskTrackSummary> Info;
+  EXPECT_FALSE(FReader.GetTrackInfo(u"33333333", Drive, 0));
+  EXPECT_FALSE(FReader.GetTrackInfo(u"33333333", Drive, 0));
   EXPECT_EQ(TextReads(), 1);
 }
 
@@ -255,33 +255,35 @@ TEST_F(CDTextCacheTest, CDTextWithoutTracksAnswersFalse) {
 TEST_F(CDTextCacheTest, DiscsWithoutIdentifierAreNotCached) {
   const int32_t First = AddDisc(LetterD, "", 1, TagList({"TITLE1=First disc"}));
   const int32_t Second = AddDisc(LetterE, "", 1, TagList({"TITLE1=Second disc"}));
-  TKELOCompactDiskTrackSummary Info;
-  ASSERT_TRUE(FReader.GetTrackInfo(u"", First, 0, Info));
-  EXPECT_EQ(Info.Title, u"First disc");
-  ASSERT_TRUE(FReader.GetTrackInfo(u"", Second, 0, Info));
-  EXPECT_EQ(Info.Title, u"Second disc");
-  EXPECT_FALSE(FReader.GetTrackInfo(u"", Second, 1, Info));
+  std::optional<TKELOCompactDiskTrackSummary> Info;
+  Info = FReader.GetTrackInfo(u"", First, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"First disc");
+  Info = FReader.GetTrackInfo(u"", Second, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, u"Second disc");
+  EXPECT_FALSE(FReader.GetTrackInfo(u"", Second, 1));
   EXPECT_EQ(TextReads(), 3);
 }
 
 TEST_F(CDTextCacheTest, ParseErrorStoresNothing) {
   const std::string LongTitle(5000, 'x');
   const int32_t Drive = AddDisc(LetterD, "44444444", 1, TagList({"TITLE0=Album", ("TITLE1=" + LongTitle).c_str()}));
-  TKELOCompactDiskTrackSummary Info;
+  std::optional<TKELOCompactDiskTrackSummary> Info;
   KELOSim_ClearLog();
   // The UTF-16 copy of the long title is the one allocation of this size.
   FailFrom = 9000;
   FailTo = 11000;
-  EXPECT_THROW(FReader.GetTrackInfo(u"44444444", Drive, 0, Info), std::bad_alloc);
+  EXPECT_THROW(FReader.GetTrackInfo(u"44444444", Drive, 0), std::bad_alloc);
   EXPECT_EQ(FailFrom, 0u) << "the allocation failure was not reached";
   FailFrom = FailTo = 0;
-  EXPECT_TRUE(IsEmpty(Info));
   EXPECT_EQ(TextReads(), 1);
 
   // Nothing was stored: the next request reads the drive again and succeeds.
-  ASSERT_TRUE(FReader.GetTrackInfo(u"44444444", Drive, 0, Info));
-  EXPECT_EQ(Info.Title, UTF8ToText(LongTitle));
-  EXPECT_EQ(Info.Album, u"Album");
+  Info = FReader.GetTrackInfo(u"44444444", Drive, 0);
+  ASSERT_TRUE(Info);
+  EXPECT_EQ(Info->Title, UTF8ToText(LongTitle));
+  EXPECT_EQ(Info->Album, u"Album");
   EXPECT_EQ(TextReads(), 2);
 }
 

@@ -48,11 +48,11 @@ TEST(CDTextThreads, EightThreadsReadEachDiscOnce) {
       for (int Round = 0; Round < 50; ++Round) {
         const bool OnD = (Thread + Round) % 2 == 0;
         const int32_t Track = (Thread * 7 + Round) % (OnD ? 10 : 12);
-        TKELOCompactDiskTrackSummary Info;
-        if (!Reader.GetTrackInfo(OnD ? u"aaaa0010" : u"bbbb0012", OnD ? 0 : 1, Track, Info)) continue;
+        const auto Info = Reader.GetTrackInfo(OnD ? u"aaaa0010" : u"bbbb0012", OnD ? 0 : 1, Track);
+        if (!Info) continue;
         ++Answered;
         const std::u16string Prefix = OnD ? u"D" : u"E";
-        if (Info.Title != Prefix + u" " + IntToText(Track + 1) || Info.Album != Prefix + u" album") ++Wrong;
+        if (Info->Title != Prefix + u" " + IntToText(Track + 1) || Info->Album != Prefix + u" album") ++Wrong;
       }
     });
   }
@@ -87,10 +87,9 @@ class TSlowDriveTest : public ::testing::Test {
   // The title of track 1 lands in ATitle, then ADone is set.
   void Ask(const char16_t* ACDDB, int32_t ADisk, std::u16string& ATitle, bool& ADone) {
     FThreads.emplace_back([this, ACDDB, ADisk, &ATitle, &ADone] {
-      TKELOCompactDiskTrackSummary Info;
-      FReader.GetTrackInfo(ACDDB, ADisk, 0, Info);
+      const auto Info = FReader.GetTrackInfo(ACDDB, ADisk, 0);
       const std::lock_guard<std::mutex> Guard(FLock);
-      ATitle = Info.Title;
+      if (Info) ATitle = Info->Title;
       ADone = true;
       FChanged.notify_all();
     });

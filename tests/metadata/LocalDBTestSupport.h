@@ -41,8 +41,3 @@ inline void InstallFailingTitle(TKELOSQLiteDatabase& Database, const std::u16str
                    TKELOSQLiteDatabase::QuotedStr(Title) + u" BEGIN SELECT RAISE(ABORT, " +
                    TKELOSQLiteDatabase::QuotedStr(u"no " + Title) + u"); END;");
 }
-
-inline bool IsEmpty(const TKELOCompactDiskTrackSummary& Info) {
-  return Info.Album.empty() && Info.AlbumArtist.empty() && Info.Artist.empty() && Info.Date.empty() &&
-         Info.Genre.empty() && Info.Title.empty();
-}

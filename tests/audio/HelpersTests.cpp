@@ -17,43 +17,7 @@ class THelpersTest : public TAudioTest {
   }
 };
 
-struct TURICase {
-  const char16_t* FileURI;
-  bool Decodes;
-  int32_t Disk;
-  int32_t Track;
-};
-
-TEST_F(THelpersTest, DecodeFileURIReadsDriveAndDigits) {
-  const TURICase Cases[] = {
-      {u"E:\\AudioCD:05.cda", true, 1, 4},
-      {u"e:\\AudioCD:05.cda", true, 1, 4},           // lower-case letter
-      {u"D:\\AudioCD:01.CDA", true, 0, 0},           // extension case ignored
-      {u"E:\\Track05.cda", true, 1, 4},              // the drive's root-folder name
-      {u"E:\\Disc2Track01.cda", true, 1, 200},       // every digit of the file name counts
-      {u"E:\\AudioCD:0003.cda", true, 1, 2},         // leading zeros
-      {u"F:\\AudioCD:01.cda", true, 2, 0},           // a drive without a disc still decodes
-      {u"E:\\AudioCD:2147483647.cda", true, 1, 2147483646},
-      {u"E:\\AudioCD:00.cda", false, 0, 0},          // number 0
-      {u"E:\\Music\\song.cda", false, 0, 0},         // no digits
-      {u"E:\\AudioCD:2147483648.cda", false, 0, 0},  // beyond 32 bits
-      {u"E:\\AudioCD:4294967297.cda", false, 0, 0},  // would wrap to 1
-      {u"C:\\AudioCD:01.cda", false, 0, 0},          // a letter of no CD drive
-      {u"Z:\\AudioCD:01.cda", false, 0, 0},
-      {u"E:\\AudioCD:01.mp3", false, 0, 0},          // not a track URI
-      {u"C:\\music\\song.mp3", false, 0, 0},
-      {u"E:\\AudioCD:01", false, 0, 0},
-      {u"", false, 0, 0},
-  };
-  for (const TURICase& Case : Cases) {
-    SCOPED_TRACE(PlayerUTF8(Case.FileURI));
-    const auto Address = TKELOCDDAHelper::DecodeFileURI(Case.FileURI);
-    ASSERT_EQ(Address.has_value(), Case.Decodes);
-    if (!Address) continue;
-    EXPECT_EQ(Address->Disk, Case.Disk);
-    EXPECT_EQ(Address->Track, Case.Track);
-  }
-}
+// The table of URIs that decode and do not is with the disc paths' (tests/hostint).
 
 TEST_F(THelpersTest, MakeFileURIWritesTwoDigitsAtLeastAndReadsBack) {
   EXPECT_EQ(TKELOCDDAHelper::MakeFileURI(u"D", 0), u"D:\\AudioCD:01.cda");

@@ -54,41 +54,19 @@ class TExpanderTest : public THostIntTest {
 
 KELOBool IsExists(IKELOVirtualFile* File) { return CallSlot<KELOBool>(File, 16); }
 
-// A: 3 tracks, D: 12 tracks, F: empty.
-TEST_F(TExpanderTest, ExpandsAPathWhoseLastComponentIsAudioCD) {
-  AddDriveWithDisc(LetterA, std::vector<int32_t>(3, AudioTrack));
+// Slot 3 empties its out-parameter and hands out CDA files; the table of paths the expander
+// accepts and refuses is with the track URIs' (TrackURIAndPathTests.cpp).
+TEST_F(TExpanderTest, ExpandsThroughSlot3IntoCDAFiles) {
   AddDriveWithDisc(LetterD, std::vector<int32_t>(12, AudioTrack));
-  AddDrive(LetterF);
-  const auto TwelveTracks = TrackURIs(u'D', 1, 12);
-  struct TCase {
-    std::u16string Path;
-    HRESULT Expected;
-    std::vector<std::u16string> URIs;
-  };
-  const TCase Cases[] = {
-      {u"D:\\AudioCD", S_OK, TwelveTracks},
-      {u"d:\\audiocd", S_OK, TwelveTracks},  // the URIs carry BASSCD's upper-case letter
-      {u"D:\\Music\\AudioCD", S_OK, TwelveTracks},
-      {u"D:/AudioCD", S_OK, TwelveTracks},
-      {u"AudioCD", S_OK, TrackURIs(u'A', 1, 3)},  // the first character is the drive
-      {u"D:\\AudioCD\\", E_FAIL, {}},
-      {u"D:\\AudioCD:01.cda", E_FAIL, {}},
-      {u"D:\\AudioCDs", E_FAIL, {}},
-      {u"D:\\", E_FAIL, {}},
-      {u"", E_FAIL, {}},
-      {u"F:\\AudioCD", E_FAIL, {}},  // no disc
-      {u"E:\\AudioCD", E_FAIL, {}},  // no such drive
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Narrow(Case.Path));
-    TKELOPtr<IKELOObjectList> List;
-    EXPECT_EQ(Expand(Case.Path, List), Case.Expected);
-    EXPECT_EQ(static_cast<bool>(List), Succeeded(Case.Expected));
-    std::vector<std::u16string> Formats;
-    EXPECT_EQ(FileURIs(List.Get(), &Formats), Case.URIs);
-    EXPECT_EQ(Formats, std::vector<std::u16string>(Case.URIs.size(), u"CDA"));
-  }
   TKELOPtr<IKELOObjectList> List;
+  EXPECT_EQ(Expand(u"D:\\AudioCD", List), S_OK);
+  ASSERT_TRUE(List);
+  std::vector<std::u16string> Formats;
+  EXPECT_EQ(FileURIs(List.Get(), &Formats), TrackURIs(u'D', 1, 12));
+  EXPECT_EQ(Formats, std::vector<std::u16string>(12, u"CDA"));
+
+  EXPECT_EQ(Expand(u"E:\\AudioCD", List), E_FAIL);  // no such drive
+  EXPECT_FALSE(List);
   EXPECT_EQ(Expand(nullptr, List), E_FAIL);
   EXPECT_FALSE(List);
 }

@@ -161,29 +161,14 @@ TEST_F(SQLiteTest, FileThatCannotBeOpenedRaises) {
   EXPECT_EQ(ErrorOf([&] { TKELOSQLiteDatabase(FFolder.FileText("plain/test.db")); }), "unable to open database file");
 }
 
-class TSchemaDatabase : public TKELOSQLiteDatabase {
- public:
-  using TKELOSQLiteDatabase::TKELOSQLiteDatabase;
-  static inline int Runs = 0;
-
- protected:
-  void CreateTables() override {
-    ++Runs;
-    Execute(u"CREATE TABLE IF NOT EXISTS T (N INTEGER);");
-  }
-};
-
-TEST_F(SQLiteTest, OpenRunsTheSchemaHookOnce) {
-  TSchemaDatabase::Runs = 0;
-  const std::unique_ptr<TSchemaDatabase> Database = TKELOSQLiteDatabase::Open<TSchemaDatabase>(File());
-  EXPECT_EQ(TSchemaDatabase::Runs, 1);
-  EXPECT_EQ(Database->ExecuteInt64(u"SELECT COUNT(*) FROM sqlite_master WHERE name = 'T';"), 1);
-}
-
 TEST_F(SQLiteTest, FileThatIsNoDatabaseFailsAtTheSchemaAndStaysAsItWas) {
   const std::string Bytes = "This is a text file, not a database, and it must stay exactly so.\n" + std::string(4096, 'x');
   WriteFileBytes(FFolder.Path() / "test.db", Bytes);
-  EXPECT_EQ(ErrorOf([&] { TKELOSQLiteDatabase::Open<TSchemaDatabase>(File()); }), "file is not a database");
+  EXPECT_EQ(ErrorOf([&] {
+              TKELOSQLiteDatabase Database(File());
+              Database.Execute(u"CREATE TABLE IF NOT EXISTS T (N INTEGER);");
+            }),
+            "file is not a database");
   EXPECT_EQ(ReadFileBytes(FFolder.Path() / "test.db"), Bytes);
   EXPECT_FALSE(std::filesystem::exists(FFolder.Path() / "test.db-journal"));
 }

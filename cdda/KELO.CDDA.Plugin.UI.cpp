@@ -62,7 +62,7 @@ TKELOCDDAMenuController::TKELOCDDAMenuController() {
   if (Failed(ResultWithObject(MenuManager->GetBuiltInMenu(KELO_BUILTIN_MENU_CDDA, BuiltInMenu.Put()), BuiltInMenu)))
     return;
   FShowHandler = Make<TKELOCDDAMenuShowHandler>(this);
-  CreateMenuItem(RootCaption, BuiltInMenu.Get(), nullptr, FShowHandler.Get(), FRootItem);
+  FRootItem = CreateMenuItem(RootCaption, BuiltInMenu.Get(), nullptr, FShowHandler.Get());
 }
 
 TKELOCDDAMenuController::~TKELOCDDAMenuController() {
@@ -77,24 +77,24 @@ void TKELOCDDAMenuController::RebuildDriveItems() {
   for (; BASS_CD_GetInfo(static_cast<uint32_t>(DriveCount), &Info); ++DriveCount) {
     const char16_t Drive = DriveLetterOf(Info);
     const auto Handler = Make<TKELOCDDAMenuItemHandler>(Drive, DriveCount);
-    TKELOPtr<IKELOMenuItem> Item;
-    CreateMenuItem(GetVolumeTitle(Drive, DefaultDriveCaption), FRootItem.Get(), Handler.Get(), nullptr, Item);
+    CreateMenuItem(GetVolumeTitle(Drive, DefaultDriveCaption), FRootItem.Get(), Handler.Get(), nullptr);
   }
   FRootItem->SetValueAsInt32(KELOMenuItemProperty::Availability, DriveCount);
 }
 
-void TKELOCDDAMenuController::CreateMenuItem(std::u16string_view ACaption, IKELOMenuItem* AParent,
-                                             IKELOActionEvent* AOnExecute, IKELOActionEvent* AOnShow,
-                                             TKELOPtr<IKELOMenuItem>& AItem) {
-  AItem = CreateHostObject<IKELOMenuItem>();
+TKELOPtr<IKELOMenuItem> TKELOCDDAMenuController::CreateMenuItem(std::u16string_view ACaption, IKELOMenuItem* AParent,
+                                                                IKELOActionEvent* AOnExecute,
+                                                                IKELOActionEvent* AOnShow) {
+  TKELOPtr<IKELOMenuItem> Item = CreateHostObject<IKELOMenuItem>();
   {
-    const TMenuItemUpdate Update(AItem.Get());
-    AItem->SetValueAsObject(KELOMenuItemProperty::Caption, NewHostString(ACaption).Get());
-    AItem->SetValueAsObject(KELOMenuItemProperty::Parent, AParent);
-    AItem->SetValueAsObject(KELOMenuItemProperty::ExecuteHandler, AOnExecute);
-    AItem->SetValueAsObject(KELOMenuItemProperty::ShowHandler, AOnShow);
+    const TMenuItemUpdate Update(Item.Get());
+    Item->SetValueAsObject(KELOMenuItemProperty::Caption, NewHostString(ACaption).Get());
+    Item->SetValueAsObject(KELOMenuItemProperty::Parent, AParent);
+    Item->SetValueAsObject(KELOMenuItemProperty::ExecuteHandler, AOnExecute);
+    Item->SetValueAsObject(KELOMenuItemProperty::ShowHandler, AOnShow);
   }
-  RequireCore()->AddExtension(IKELOServiceMenuManager::IID, AItem.Get());
+  RequireCore()->AddExtension(IKELOServiceMenuManager::IID, Item.Get());
+  return Item;
 }
 
 // TKELOCDDAMenuItemHandler

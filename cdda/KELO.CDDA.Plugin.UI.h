@@ -46,8 +46,9 @@ class TKELOCDDAMenuController {
   void RebuildDriveItems();
 
  private:
-  static void CreateMenuItem(std::u16string_view ACaption, IKELOMenuItem* AParent, IKELOActionEvent* AOnExecute,
-                             IKELOActionEvent* AOnShow, TKELOPtr<IKELOMenuItem>& AItem);
+  // A new item under AParent, registered with the menu manager.
+  static TKELOPtr<IKELOMenuItem> CreateMenuItem(std::u16string_view ACaption, IKELOMenuItem* AParent,
+                                                IKELOActionEvent* AOnExecute, IKELOActionEvent* AOnShow);
 
   TKELOPtr<IKELOMenuItem> FRootItem;
   TKELOPtr<TKELOCDDAMenuShowHandler> FShowHandler;

@@ -32,8 +32,7 @@ KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryFileInfo(IKELOFileInfo* Info) no
 KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryStreamFormat(int32_t* SampleRate, int32_t* Channels,
                                                              int32_t* SampleFormat) noexcept {
   BASS_CHANNELINFO Info{};
-  const int32_t Answer = BASS_ChannelGetInfo(Handle(), &Info);
-  if (Answer == 0) return Answer;
+  if (BASS_ChannelGetInfo(Handle(), &Info) == 0) return KELO_FALSE;
   if (SampleRate) *SampleRate = static_cast<int32_t>(Info.freq);
   if (Channels) *Channels = static_cast<int32_t>(Info.chans);
   if (SampleFormat) {
@@ -44,7 +43,7 @@ KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryStreamFormat(int32_t* SampleRate
     else
       *SampleFormat = KELO_SAMPLE_FORMAT_INT16;
   }
-  return Answer;
+  return KELO_TRUE;
 }
 
 KELOBool KELO_CALL TKELOCustomBASSDecoder::CanSeek() noexcept {
@@ -70,10 +69,11 @@ int64_t KELO_CALL TKELOCustomBASSDecoder::QueryBytePosition() noexcept {
 }
 
 KELOBool KELO_CALL TKELOCustomBASSDecoder::SeekToBytePosition(int64_t Value) noexcept {
-  const int32_t Answer = BASS_ChannelSetPosition(Handle(), static_cast<uint64_t>(Value),
-                                                 FAccurateSeeking ? BASS_POS_SCAN : BASS_POS_BYTE);
-  if (Answer != 0) FFinished.store(false, std::memory_order_relaxed);
-  return Answer;
+  if (BASS_ChannelSetPosition(Handle(), static_cast<uint64_t>(Value),
+                              FAccurateSeeking ? BASS_POS_SCAN : BASS_POS_BYTE) == 0)
+    return KELO_FALSE;
+  FFinished.store(false, std::memory_order_relaxed);
+  return KELO_TRUE;
 }
 
 int32_t KELO_CALL TKELOCustomBASSDecoder::ReadData(void* Buffer, int32_t Count) noexcept {
@@ -88,16 +88,10 @@ int32_t KELO_CALL TKELOCustomBASSDecoder::ReadData(void* Buffer, int32_t Count) 
   return Written;
 }
 
-bool TKELOCustomBASSDecoderExtension::CheckStreamHandle(const TBASSStream& AStream, IKELOErrorInfo* ErrorInfo,
-                                                        HRESULT& Result) {
-  const bool Success = AStream.Opened();
-  if (!Success && ErrorInfo) {
-    const int32_t Code = BASS_ErrorGetCode();
-    if (Code != BASS_ERROR_FILEOPEN && Code != BASS_ERROR_FILEFORM) {
-      const TKELOPtr<IKELOString> Message = NewHostString(u"BASS Decoder: " + BASSErrorText(Code));
-      ErrorInfo->RecordError(Code, Message.Get(), nullptr);
-    }
-  }
-  Result = Success ? S_OK : E_FAIL;
-  return Success;
+void ReportRefusedStream(IKELOErrorInfo* ErrorInfo) {
+  if (!ErrorInfo) return;
+  const int32_t Code = BASS_ErrorGetCode();
+  if (Code == BASS_ERROR_FILEOPEN || Code == BASS_ERROR_FILEFORM) return;
+  const TKELOPtr<IKELOString> Message = NewHostString(u"BASS Decoder: " + BASSErrorText(Code));
+  ErrorInfo->RecordError(Code, Message.Get(), nullptr);
 }

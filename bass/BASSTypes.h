@@ -1,4 +1,4 @@
-// A decoder over any BASS decoding channel, and the base of BASS decoder factories.
+// A decoder over any BASS decoding channel, and the report of a channel BASS refused.
 #pragma once
 
 #include <atomic>
@@ -49,15 +49,7 @@ class TKELOCustomBASSDecoder : public TKELOImplements<TInterfacedObjectEx, IKELO
   TBASSStream FStream;
 };
 
-// The base of decoder factories over BASS streams.
-class TKELOCustomBASSDecoderExtension : public TInterfacedObjectEx {
- protected:
-  TKELOCustomBASSDecoderExtension() noexcept = default;
-  ~TKELOCustomBASSDecoderExtension() override = default;
-
-  // Whether AStream was opened (a newer stream may have taken its place since: it still was);
-  // Result is S_OK or E_FAIL. A stream BASS refused is reported through ErrorInfo (when given) as
-  // "BASS Decoder: " and BASS's error text, with BASS's code, except for codes 2 and 41. Raises
-  // when the host cannot make the message string.
-  static bool CheckStreamHandle(const TBASSStream& AStream, IKELOErrorInfo* ErrorInfo, HRESULT& Result);
-};
+// Reports a stream BASS refused through ErrorInfo (when given) as "BASS Decoder: " and BASS's
+// error text, with BASS's code (the thread's last), except for codes 2 and 41. Raises when the
+// host cannot make the message string.
+void ReportRefusedStream(IKELOErrorInfo* ErrorInfo);

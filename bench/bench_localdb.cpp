@@ -49,8 +49,9 @@ TKELOLocalCDDB& CacheOf(int64_t Discs, bool Indexed) {
   const auto File = BenchFolder() / ("CDDB-" + std::to_string(Discs) + (Indexed ? "-indexed" : "-plain") + ".db");
   {
     TKELOSQLiteDatabase Raw(UTF8ToText(File.string()));
-    Raw.Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable() + TKELOLocalCDDBQueryBuilder::CreateTracksTable() +
-                TKELOLocalCDDBQueryBuilder::CreateUnknownsTable());
+    Raw.Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable);
+    Raw.Execute(TKELOLocalCDDBQueryBuilder::CreateTracksTable);
+    Raw.Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsTable);
     const std::u16string Count = IntToText(Discs);
     Raw.Transaction([&] {
       Raw.Execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + Count +
@@ -62,9 +63,10 @@ TKELOLocalCDDB& CacheOf(int64_t Discs, bool Indexed) {
                   u") INSERT INTO UNKNOWNS SELECT i, printf('u%07x', i) FROM n;");
     });
   }
-  Cache = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(UTF8ToText(File.string()));
+  Cache = std::make_unique<TKELOLocalCDDB>(UTF8ToText(File.string()));
   if (!Indexed)
-    Cache->Execute(u"DROP INDEX IDX_DISCS_CDDB; DROP INDEX IDX_TRACKS_DISKID_TRACK; DROP INDEX IDX_UNKNOWNS_CDDB;");
+    Cache->Connection().Execute(
+        u"DROP INDEX IDX_DISCS_CDDB; DROP INDEX IDX_TRACKS_DISKID_TRACK; DROP INDEX IDX_UNKNOWNS_CDDB;");
   return *Cache;
 }
 
@@ -92,10 +94,10 @@ void BM_Add(benchmark::State& State) {
   static std::atomic<int64_t> Next{1'000'000'000};
   for (auto _ : State) {
     TKELOCompactDisk Disk;
-    Disk.SetID({CDDBOf(Next++), u""});
-    Disk.SetArtist(u"New artist");
-    Disk.SetAlbum(u"New album");
-    for (int64_t Track = 0; Track < TracksPerDisc; ++Track) Disk.Tracks().Add(u"", u"New title");
+    Disk.ID = {CDDBOf(Next++), u""};
+    Disk.Artist = u"New artist";
+    Disk.Album = u"New album";
+    for (int64_t Track = 0; Track < TracksPerDisc; ++Track) Disk.Tracks.Add(u"", u"New title");
     Cache.Add(Disk);
   }
 }

@@ -13,7 +13,8 @@ namespace {
 }  // namespace
 
 TKELOCompactDiskTrack& TKELOCompactDiskTracks::Add(std::u16string AArtist, std::u16string ATitle) {
-  FItems.push_back(std::make_unique<TKELOCompactDiskTrack>(std::move(AArtist), std::move(ATitle)));
+  FItems.push_back(
+      std::make_unique<TKELOCompactDiskTrack>(TKELOCompactDiskTrack{std::move(AArtist), std::move(ATitle)}));
   return *FItems.back();
 }
 

@@ -25,22 +25,9 @@ struct TKELOCompactDiskTrackSummary {
   std::u16string Title;
 };
 
-class TKELOCompactDiskTrack {
- public:
-  TKELOCompactDiskTrack() = default;
-  TKELOCompactDiskTrack(std::u16string AArtist, std::u16string ATitle)
-      : FArtist(std::move(AArtist)), FTitle(std::move(ATitle)) {}
-  TKELOCompactDiskTrack(const TKELOCompactDiskTrack&) = delete;
-  TKELOCompactDiskTrack& operator=(const TKELOCompactDiskTrack&) = delete;
-
-  const std::u16string& Artist() const noexcept { return FArtist; }
-  void SetArtist(std::u16string AValue) noexcept { FArtist = std::move(AValue); }
-  const std::u16string& Title() const noexcept { return FTitle; }
-  void SetTitle(std::u16string AValue) noexcept { FTitle = std::move(AValue); }
-
- private:
-  std::u16string FArtist;
-  std::u16string FTitle;
+struct TKELOCompactDiskTrack {
+  std::u16string Artist;
+  std::u16string Title;
 };
 
 // The disc's tracks in disc order: position i is track index i. The list owns its tracks; a
@@ -72,32 +59,13 @@ class TKELOCompactDiskTracks {
 
 // One disc; its owner holds it in a std::unique_ptr. The track list lives exactly as long as
 // the disc and is never replaced.
-class TKELOCompactDisk {
- public:
-  TKELOCompactDisk() = default;
-  TKELOCompactDisk(const TKELOCompactDisk&) = delete;
-  TKELOCompactDisk& operator=(const TKELOCompactDisk&) = delete;
-
-  const std::u16string& Album() const noexcept { return FAlbum; }
-  void SetAlbum(std::u16string AValue) noexcept { FAlbum = std::move(AValue); }
+struct TKELOCompactDisk {
+  std::u16string Album;
   // The disc's artist, reported as album artist.
-  const std::u16string& Artist() const noexcept { return FArtist; }
-  void SetArtist(std::u16string AValue) noexcept { FArtist = std::move(AValue); }
-  const TKELOCompactDiskID& ID() const noexcept { return FID; }
-  void SetID(TKELOCompactDiskID AValue) noexcept { FID = std::move(AValue); }
-  const std::u16string& Genre() const noexcept { return FGenre; }
-  void SetGenre(std::u16string AValue) noexcept { FGenre = std::move(AValue); }
-  TKELOCompactDiskTracks& Tracks() noexcept { return FTracks; }
-  const TKELOCompactDiskTracks& Tracks() const noexcept { return FTracks; }
+  std::u16string Artist;
+  std::u16string Genre;
+  TKELOCompactDiskID ID;
+  TKELOCompactDiskTracks Tracks;
   // The release date text (a year or a full date), reported as date.
-  const std::u16string& Year() const noexcept { return FYear; }
-  void SetYear(std::u16string AValue) noexcept { FYear = std::move(AValue); }
-
- private:
-  std::u16string FAlbum;
-  std::u16string FArtist;
-  std::u16string FGenre;
-  TKELOCompactDiskID FID;
-  TKELOCompactDiskTracks FTracks;
-  std::u16string FYear;
+  std::u16string Year;
 };

@@ -55,7 +55,7 @@ TKELOCDTextProvider::TEntry TKELOCDTextProvider::ParseEntry(std::string_view Ent
 }
 
 bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo) {
-  TKELOCompactDiskTracks& Tracks = DiskInfo.Tracks();
+  TKELOCompactDiskTracks& Tracks = DiskInfo.Tracks;
   for (const char* Cursor = Data; *Cursor != 0;) {
     const std::string_view Entry(Cursor);
     Cursor += Entry.size() + 1;
@@ -64,16 +64,16 @@ bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskIn
 
     if (Parsed.Number <= 0) {
       if (SameTag(Parsed.Name, "TITLE"))
-        DiskInfo.SetAlbum(AnsiToText(Parsed.Value));
+        DiskInfo.Album = AnsiToText(Parsed.Value);
       else if (SameTag(Parsed.Name, "GENRE"))
-        DiskInfo.SetGenre(AnsiToText(Parsed.Value));
+        DiskInfo.Genre = AnsiToText(Parsed.Value);
       else if (SameTag(Parsed.Name, "PERFORMER"))
-        DiskInfo.SetArtist(AnsiToText(Parsed.Value));
+        DiskInfo.Artist = AnsiToText(Parsed.Value);
       continue;
     }
 
     if (SameTag(Parsed.Name, "GENRE")) {
-      DiskInfo.SetGenre(AnsiToText(Parsed.Value));  // there is no per-track genre
+      DiskInfo.Genre = AnsiToText(Parsed.Value);  // there is no per-track genre
       continue;
     }
     // Only the texts a track shows make it: a disc whose CD-Text holds ISRCs, songwriters or
@@ -83,9 +83,9 @@ bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskIn
     const int32_t Number = static_cast<int32_t>(Parsed.Number);
     while (Tracks.Count() < Number) Tracks.Add(std::u16string(), std::u16string());
     if (Title)
-      Tracks.Items(Number - 1).SetTitle(AnsiToText(Parsed.Value));
+      Tracks.Items(Number - 1).Title = AnsiToText(Parsed.Value);
     else
-      Tracks.Items(Number - 1).SetArtist(AnsiToText(Parsed.Value));
+      Tracks.Items(Number - 1).Artist = AnsiToText(Parsed.Value);
   }
   return Tracks.Count() > 0;
 }
@@ -95,49 +95,53 @@ bool TKELOCDTextProvider::LoadCueSheet(const char* Data, TKELOCompactDisk& DiskI
   Sheet.LoadFromText(UTF8ToText(std::string_view(Data)));
   if (Sheet.TrackCount() == 0) return false;
 
-  DiskInfo.SetAlbum(Sheet.Title());
-  DiskInfo.SetArtist(Sheet.AlbumArtist().empty() ? Sheet.Performer() : Sheet.AlbumArtist());
-  DiskInfo.SetGenre(Sheet.Genre());
-  DiskInfo.SetYear(Sheet.Date());
+  DiskInfo.Album = Sheet.Title();
+  DiskInfo.Artist = Sheet.AlbumArtist().empty() ? Sheet.Performer() : Sheet.AlbumArtist();
+  DiskInfo.Genre = Sheet.Genre();
+  DiskInfo.Year = Sheet.Date();
   for (int32_t Index = 0; Index < Sheet.TrackCount(); ++Index)
-    DiskInfo.Tracks().Add(Sheet.Track(Index).Performer, Sheet.Track(Index).Title);
+    DiskInfo.Tracks.Add(Sheet.Track(Index).Performer, Sheet.Track(Index).Title);
   return true;
 }
 
 bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, const char* CDText) {
   if (!CDText) return false;
   const bool Result = LoadTagList(CDText, DiskInfo) || LoadCueSheet(CDText, DiskInfo);
-  if (Result && DiskInfo.Tracks().Count() > 0 && DiskInfo.Artist().empty())
-    DiskInfo.SetArtist(DiskInfo.Tracks().First().Artist());
+  if (Result && DiskInfo.Tracks.Count() > 0 && DiskInfo.Artist.empty())
+    DiskInfo.Artist = DiskInfo.Tracks.First().Artist;
   return Result;
 }
 
-bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber) {
-  return Load(DiskInfo, BASS_CD_GetID(static_cast<uint32_t>(DiskNumber), BASS_CDID_TEXT));
+const char* TKELOCDTextProvider::ReadDriveCDText(int32_t ADiskNumber) {
+  return BASS_CD_GetID(static_cast<uint32_t>(ADiskNumber), BASS_CDID_TEXT);
 }
 
-bool TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber, int32_t TrackNumber,
-                                       TKELOCompactDiskTrackSummary& Info) {
-  Info = TKELOCompactDiskTrackSummary();
+bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber) {
+  return Load(DiskInfo, ReadDriveCDText(DiskNumber));
+}
+
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB,
+                                                                              int32_t DiskNumber, int32_t TrackNumber) {
   // Without an identifier there is no key that tells one disc from another: such a disc is read
   // for each request and never cached, so it cannot answer for another disc.
   if (CDDB.empty()) {
     TKELOCompactDisk Uncached;
-    Load(Uncached, DiskNumber);
-    return FillInfo(Uncached, TrackNumber, Info);
+    Load(Uncached, FSource(DiskNumber));
+    return TrackInfoOf(Uncached, TrackNumber);
   }
   TDiscCell& Cell = CellOf(CDDB);
   const std::lock_guard<std::mutex> Lock(Cell.Lock);
   if (!Cell.Read) {
     std::unique_ptr<TKELOCompactDisk> Loaded;
-    if (const char* CDText = BASS_CD_GetID(static_cast<uint32_t>(DiskNumber), BASS_CDID_TEXT)) {
+    if (const char* CDText = FSource(DiskNumber)) {
       Loaded = std::make_unique<TKELOCompactDisk>();
       Load(*Loaded, CDText);
     }
     Cell.Disc = std::move(Loaded);
     Cell.Read = true;
   }
-  return Cell.Disc && FillInfo(*Cell.Disc, TrackNumber, Info);
+  if (!Cell.Disc) return std::nullopt;
+  return TrackInfoOf(*Cell.Disc, TrackNumber);
 }
 
 TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string& CDDB) {
@@ -147,15 +151,16 @@ TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string
   return *Cell;
 }
 
-bool TKELOCDTextProvider::FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber,
-                                   TKELOCompactDiskTrackSummary& Info) {
-  if (TrackNumber < 0 || TrackNumber >= Disk.Tracks().Count()) return false;
-  const TKELOCompactDiskTrack& Track = Disk.Tracks().Items(TrackNumber);
-  Info.Album = Disk.Album();
-  Info.AlbumArtist = Disk.Artist();
-  Info.Date = Disk.Year();
-  Info.Genre = Disk.Genre();
-  Info.Artist = Track.Artist();
-  Info.Title = Track.Title();
-  return true;
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::TrackInfoOf(const TKELOCompactDisk& Disk,
+                                                                             int32_t TrackNumber) {
+  if (TrackNumber < 0 || TrackNumber >= Disk.Tracks.Count()) return std::nullopt;
+  const TKELOCompactDiskTrack& Track = Disk.Tracks.Items(TrackNumber);
+  TKELOCompactDiskTrackSummary Info;
+  Info.Album = Disk.Album;
+  Info.AlbumArtist = Disk.Artist;
+  Info.Date = Disk.Year;
+  Info.Genre = Disk.Genre;
+  Info.Artist = Track.Artist;
+  Info.Title = Track.Title;
+  return Info;
 }

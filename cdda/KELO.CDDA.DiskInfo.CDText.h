@@ -8,30 +8,40 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "cdda/KELO.CDDA.Classes.h"
+
+// Reads the raw CD-Text of a drive (null when it has none); the text stays valid until the next
+// read of that drive. The reader's default asks BASSCD.
+using TKELOCDTextSource = std::function<const char*(int32_t ADiskNumber)>;
 
 class TKELOCDTextProvider {
  public:
   // Track numbers above this change nothing: an Audio CD holds at most 99 tracks.
   static constexpr int32_t MaxTrackNumber = 99;
 
-  TKELOCDTextProvider() = default;
+  // BASSCD's CD-Text of the drive.
+  static const char* ReadDriveCDText(int32_t ADiskNumber);
+
+  explicit TKELOCDTextProvider(TKELOCDTextSource ASource = ReadDriveCDText) : FSource(std::move(ASource)) {}
   TKELOCDTextProvider(const TKELOCDTextProvider&) = delete;
   TKELOCDTextProvider& operator=(const TKELOCDTextProvider&) = delete;
 
   // The tags of track TrackNumber (0-based) of the disc CDDB in drive DiskNumber. The drive is
   // read only when the disc is not cached yet; a disc without CD-Text is remembered as such.
   // An empty CDDB names no disc: the drive is read for each such request and nothing is cached.
-  // False, Info all empty, when the CD-Text has no such track. An error while reading or parsing
-  // passes on and nothing is stored, so the next request reads the drive again.
-  bool GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber, int32_t TrackNumber,
-                    TKELOCompactDiskTrackSummary& Info);
+  // None when the CD-Text has no such track. An error while reading or parsing passes on and
+  // nothing is stored, so the next request reads the drive again.
+  std::optional<TKELOCompactDiskTrackSummary> GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber,
+                                                           int32_t TrackNumber);
 
   // Fills DiskInfo from raw CD-Text (the tag list, else the CUE sheet). True when one of the two
   // forms yielded a track. CDText must end with two NUL bytes, as BASSCD delivers it.
@@ -48,8 +58,8 @@ class TKELOCDTextProvider {
   static TEntry ParseEntry(std::string_view Entry);
   static bool LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo);
   static bool LoadCueSheet(const char* Data, TKELOCompactDisk& DiskInfo);
-  // Info from the track at TrackNumber; false when the disc has no such track.
-  static bool FillInfo(const TKELOCompactDisk& Disk, int32_t TrackNumber, TKELOCompactDiskTrackSummary& Info);
+  // The tags of the track at TrackNumber; none when the disc has no such track.
+  static std::optional<TKELOCompactDiskTrackSummary> TrackInfoOf(const TKELOCompactDisk& Disk, int32_t TrackNumber);
 
   // One disc's place in the cache: its lock is held across the one drive read for that disc, so
   // concurrent requests for it wait for that read and requests for other discs do not.
@@ -60,6 +70,7 @@ class TKELOCDTextProvider {
   };
   TDiscCell& CellOf(const std::u16string& CDDB);
 
+  const TKELOCDTextSource FSource;
   // Cells are made once and never removed; the lock covers the map only, never a drive call.
   std::unordered_map<std::u16string, std::unique_ptr<TDiscCell>> FCache;
   std::mutex FCacheLock;

@@ -14,37 +14,6 @@ std::u16string Quoted(const std::u16string& Text) { return TKELOSQLiteDatabase::
 
 // ---- TKELOLocalCDDBQueryBuilder ---------------------------------------------------------------
 
-std::u16string TKELOLocalCDDBQueryBuilder::CreateDisksTable() {
-  return u"CREATE TABLE IF NOT EXISTS DISCS (ID INTEGER PRIMARY KEY, sCDDB TEXT, sALBUMARTIST TEXT, sALBUM TEXT, "
-         u"sYEAR TEXT, sGenre TEXT);";
-}
-
-std::u16string TKELOLocalCDDBQueryBuilder::CreateTracksTable() {
-  return u"CREATE TABLE IF NOT EXISTS TRACKS (DISKID INTEGER, sTRACK INTEGER, sARTIST TEXT, sTITLE TEXT);";
-}
-
-std::u16string TKELOLocalCDDBQueryBuilder::CreateUnknownsTable() {
-  return u"CREATE TABLE IF NOT EXISTS UNKNOWNS (ID INTEGER PRIMARY KEY, sCDDB TEXT);";
-}
-
-std::u16string TKELOLocalCDDBQueryBuilder::CreateDisksIndex() {
-  return u"CREATE INDEX IF NOT EXISTS IDX_DISCS_CDDB ON DISCS (sCDDB);";
-}
-
-std::u16string TKELOLocalCDDBQueryBuilder::CreateTracksIndex() {
-  return u"CREATE INDEX IF NOT EXISTS IDX_TRACKS_DISKID_TRACK ON TRACKS (DISKID, sTRACK);";
-}
-
-std::u16string TKELOLocalCDDBQueryBuilder::CreateUnknownsIndex() {
-  return u"CREATE INDEX IF NOT EXISTS IDX_UNKNOWNS_CDDB ON UNKNOWNS (sCDDB);";
-}
-
-std::u16string TKELOLocalCDDBQueryBuilder::DeleteDisks() { return u"DELETE FROM DISCS WHERE 1;"; }
-
-std::u16string TKELOLocalCDDBQueryBuilder::DeleteTracks() { return u"DELETE FROM TRACKS WHERE 1;"; }
-
-std::u16string TKELOLocalCDDBQueryBuilder::DeleteUnknowns() { return u"DELETE FROM UNKNOWNS WHERE 1;"; }
-
 std::u16string TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(const TKELOCompactDiskID& ID) {
   return u"SELECT ID FROM DISCS WHERE (sCDDB = " + Quoted(ID.CDDB) + u") LIMIT 1;";
 }
@@ -62,18 +31,13 @@ std::u16string TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(const TKELOCompactD
   return u"SELECT COUNT(*) FROM DISCS d, TRACKS t WHERE (d.sCDDB = " + Quoted(ID.CDDB) + u") AND (t.DISKID = d.ID);";
 }
 
-std::u16string TKELOLocalCDDBQueryBuilder::ProbeSchema() {
-  return u"SELECT d.ID, d.sCDDB, d.sALBUMARTIST, d.sALBUM, d.sYEAR, d.sGenre, t.DISKID, t.sTRACK, t.sARTIST, "
-         u"t.sTITLE, u.ID, u.sCDDB FROM DISCS d, TRACKS t, UNKNOWNS u LIMIT 0;";
-}
-
 // The inserts name their columns, so a cache whose tables carry more columns (a later schema)
 // can still be added to.
 std::u16string TKELOLocalCDDBQueryBuilder::InsertDisk(const TKELOCompactDiskID& ID, const std::u16string& AArtist,
                                                       const std::u16string& AAlbum, const std::u16string& AYear,
                                                       const std::u16string& AGenre) {
-  return u"INSERT INTO DISCS (ID, sCDDB, sALBUMARTIST, sALBUM, sYEAR, sGenre) VALUES(NULL, " + Quoted(ID.CDDB) +
-         u", " + Quoted(AArtist) + u", " + Quoted(AAlbum) + u", " + Quoted(AYear) + u", " + Quoted(AGenre) + u");";
+  return u"INSERT INTO DISCS (ID, sCDDB, sALBUMARTIST, sALBUM, sYEAR, sGenre) VALUES(NULL, " + Quoted(ID.CDDB) + u", " +
+         Quoted(AArtist) + u", " + Quoted(AAlbum) + u", " + Quoted(AYear) + u", " + Quoted(AGenre) + u");";
 }
 
 std::u16string TKELOLocalCDDBQueryBuilder::InsertTrack(int32_t DiskID, int32_t TrackNumber,
@@ -88,23 +52,24 @@ std::u16string TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(const TKELOCompactD
 
 // ---- TKELOLocalCDDB ---------------------------------------------------------------------------
 
+TKELOLocalCDDB::TKELOLocalCDDB(std::u16string_view AFileName) : FDatabase(AFileName) { CreateTables(); }
+
 void TKELOLocalCDDB::CreateTables() {
-  const std::lock_guard<std::mutex> Lock(FLock);
   // All or nothing: a damaged file, or tables of another shape, raise here and the file stays
   // exactly as it was.
-  Transaction([this] {
-    Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable());
-    Execute(TKELOLocalCDDBQueryBuilder::CreateTracksTable());
-    Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsTable());
-    Execute(TKELOLocalCDDBQueryBuilder::ProbeSchema());
+  FDatabase.Transaction([this] {
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::CreateDisksTable);
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::CreateTracksTable);
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsTable);
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::ProbeSchema);
   });
   // The indexes only speed lookups up: a cache that cannot take them (a read-only file of an
   // earlier version) still serves.
   try {
-    Transaction([this] {
-      Execute(TKELOLocalCDDBQueryBuilder::CreateDisksIndex());
-      Execute(TKELOLocalCDDBQueryBuilder::CreateTracksIndex());
-      Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsIndex());
+    FDatabase.Transaction([this] {
+      FDatabase.Execute(TKELOLocalCDDBQueryBuilder::CreateDisksIndex);
+      FDatabase.Execute(TKELOLocalCDDBQueryBuilder::CreateTracksIndex);
+      FDatabase.Execute(TKELOLocalCDDBQueryBuilder::CreateUnknownsIndex);
     });
   } catch (const EKELOError&) {
   }
@@ -113,7 +78,8 @@ void TKELOLocalCDDB::CreateTables() {
 std::optional<TKELOCompactDiskTrackSummary> TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID,
                                                                          int32_t ATrackNumber) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  const std::unique_ptr<TKELOSQLiteTable> Table = Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(ID, ATrackNumber));
+  const std::unique_ptr<TKELOSQLiteTable> Table =
+      FDatabase.Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(ID, ATrackNumber));
   if (!Table) return std::nullopt;
   TKELOCompactDiskTrackSummary Found;
   Found.Date = Table->FieldAsText("sYEAR");
@@ -128,39 +94,30 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOLocalCDDB::GetTrackInfo(const T
 
 bool TKELOLocalCDDB::HoldsDisk(const TKELOCompactDiskID& ID) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  return ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(ID)) > 0;
+  return FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(ID)) > 0;
 }
 
 bool TKELOLocalCDDB::IsUnknownDisk(const TKELOCompactDiskID& ID) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  return ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetUnknownCount(ID)) > 0;
-}
-
-void TKELOLocalCDDB::AddUnknownDisk(const TKELOCompactDiskID& ID) {
-  const std::lock_guard<std::mutex> Lock(FLock);
-  InsertUnknownDisk(ID);
-}
-
-void TKELOLocalCDDB::InsertUnknownDisk(const TKELOCompactDiskID& ID) {
-  Execute(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(ID));
+  return FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetUnknownCount(ID)) > 0;
 }
 
 void TKELOLocalCDDB::Add(const TKELOCompactDisk& Disk) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  if (Disk.Tracks().Count() == 0) {
-    InsertUnknownDisk(Disk.ID());
+  if (Disk.Tracks.Count() == 0) {
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(Disk.ID));
     return;
   }
   // The disc row and its tracks in one transaction, so a store that fails leaves no disc row
   // without tracks. The tracks go to the first row stored under this identifier (the lowest ID),
   // which is the new one unless the disc was stored before.
-  Transaction([this, &Disk] {
-    Execute(TKELOLocalCDDBQueryBuilder::InsertDisk(Disk.ID(), Disk.Artist(), Disk.Album(), Disk.Year(), Disk.Genre()));
-    const int32_t DiskID = RowIDOf(ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(Disk.ID())));
-    const TKELOCompactDiskTracks& Tracks = Disk.Tracks();
+  FDatabase.Transaction([this, &Disk] {
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertDisk(Disk.ID, Disk.Artist, Disk.Album, Disk.Year, Disk.Genre));
+    const int32_t DiskID = RowIDOf(FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(Disk.ID)));
+    const TKELOCompactDiskTracks& Tracks = Disk.Tracks;
     for (int32_t Index = 0; Index < Tracks.Count(); ++Index)
-      Execute(TKELOLocalCDDBQueryBuilder::InsertTrack(DiskID, Index, Tracks.Items(Index).Artist(),
-                                                      Tracks.Items(Index).Title()));
+      FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertTrack(DiskID, Index, Tracks.Items(Index).Artist,
+                                                                Tracks.Items(Index).Title));
   });
 }
 

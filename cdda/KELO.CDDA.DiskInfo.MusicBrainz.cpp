@@ -107,7 +107,7 @@ std::unique_ptr<TKELOXMLDocument> TKELOMusicBrainzDB::Request(const std::u16stri
 }
 
 bool TKELOMusicBrainzDB::FetchDiskInfo(TKELOCompactDisk& ADisk) {
-  const std::u16string DiscID = ADisk.ID().MusicBrainz;
+  const std::u16string DiscID = ADisk.ID.MusicBrainz;
   const auto Document = Request(std::u16string(BaseAddress) + std::u16string(DiscPath) + PercentEncode(DiscID));
   if (!Document) return false;
   const TKELOXMLNode Release = Document->FindNode({"metadata", "disc", "release-list", "release"});
@@ -141,13 +141,13 @@ bool TKELOMusicBrainzDB::FetchReleaseInfo(const std::u16string& AReleaseID, TKEL
   const TKELOXMLNode Release = Document->FindNode({"metadata", "release"});
   if (Release.Empty()) return true;
 
-  ADisk.SetArtist(Release.TextAt({"artist-credit", "name-credit", "artist", "name"}));
-  ADisk.SetAlbum(Release.ChildText("title"));
-  ADisk.SetYear(Release.ChildText("date"));
+  ADisk.Artist = Release.TextAt({"artist-credit", "name-credit", "artist", "name"});
+  ADisk.Album = Release.ChildText("title");
+  ADisk.Year = Release.ChildText("date");
 
-  TKELOCompactDiskTracks& Tracks = ADisk.Tracks();
+  TKELOCompactDiskTracks& Tracks = ADisk.Tracks;
   FindTrackList(Release, AMediumPosition).ForEachChild([&ADisk, &Tracks](const TKELOXMLNode& Track) {
-    if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist(), Track.TextAt({"recording", "title"}));
+    if (Tracks.Count() < MaxTracks) Tracks.Add(ADisk.Artist, Track.TextAt({"recording", "title"}));
   });
   return true;
 }

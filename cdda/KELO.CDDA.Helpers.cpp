@@ -3,31 +3,36 @@
 #include "bass/KELO.CDDA.BassCD.h"
 #include "runtime/KELO.Runtime.FileNames.h"
 #include "runtime/KELO.Runtime.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 namespace {
 
 constexpr std::u16string_view TrackURIFolder = u":\\AudioCD:";
 constexpr std::u16string_view TrackURIExtension = u".cda";
 
-// The 0-based track index from the digits of the file name, wherever they stand; false when
+// The 0-based track index from the digits of the file name, wherever they stand; none when
 // the number is missing, 0 or too large for 32 bits.
-bool ParseTrackNumber(std::u16string_view AFileURI, int32_t& ATrack) {
+std::optional<int32_t> ParseTrackNumber(std::u16string_view AFileURI) {
   std::u16string Digits;
   for (const char16_t Character : ExtractFileNameWithoutExt(AFileURI))
     if (Character >= u'0' && Character <= u'9') Digits += Character;
-  ATrack = StrToIntDef(Digits, 0) - 1;
-  return ATrack >= 0;
+  const int32_t Track = StrToIntDef(Digits, 0) - 1;
+  if (Track < 0) return std::nullopt;
+  return Track;
 }
 
 std::u16string AnsiIdentifier(const char* AText) { return AText ? AnsiToText(AText) : std::u16string(); }
 
 }  // namespace
 
-bool TKELOCDDAHelper::DecodeFileURI(std::u16string_view AFileURI, int32_t& ADisk, int32_t& ATrack) {
-  if (AFileURI.empty()) return false;
-  if (!MatchesExtensionList(AFileURI, FileExtList)) return false;
-  if (!GetDriveIndex(AFileURI.front(), ADisk)) return false;
-  return ParseTrackNumber(AFileURI, ATrack);
+std::optional<TKELOCDDATrackAddress> TKELOCDDAHelper::DecodeFileURI(std::u16string_view AFileURI) {
+  if (AFileURI.empty()) return std::nullopt;
+  if (!MatchesExtensionList(AFileURI, FileExtList)) return std::nullopt;
+  const std::optional<int32_t> Disk = GetDriveIndex(AFileURI.front());
+  if (!Disk) return std::nullopt;
+  const std::optional<int32_t> Track = ParseTrackNumber(AFileURI);
+  if (!Track) return std::nullopt;
+  return TKELOCDDATrackAddress{*Disk, *Track};
 }
 
 std::u16string TKELOCDDAHelper::MakeFileURI(std::u16string_view ADrive, int32_t ATrackNumber) {
@@ -46,18 +51,16 @@ HRESULT TKELOCDDAHelper::EnumTracks(int32_t ADriveIndex, const TKELOCDDAHelperEn
   if (BASS_CD_GetInfo(Drive, &Info) == 0) return E_FAIL;
   const char16_t Letter[] = {DriveLetterOf(Info), u'\0'};
 
-  HRESULT Result = E_FAIL;
-  try {
+  return KELOGuard([&] {
+    HRESULT Result = E_FAIL;
     for (int32_t Track = 0; Track < Count; ++Track) {
       // BASSCD answers -1 for data tracks and for tracks it cannot read.
       if (static_cast<int32_t>(BASS_CD_GetTrackLength(Drive, static_cast<uint32_t>(Track))) <= 0) continue;
       AProc(MakeFileURI(Letter, Track));
       Result = S_OK;
     }
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
-  return Result;
+    return Result;
+  });
 }
 
 TKELOCompactDiskID TKELOCDDAHelper::GetID(int32_t ADiskNumber) {
@@ -68,12 +71,12 @@ TKELOCompactDiskID TKELOCDDAHelper::GetID(int32_t ADiskNumber) {
   return ID;
 }
 
-bool TKELOCDDAHelper::GetDriveIndex(char16_t ADrive, int32_t& AIndex) {
+std::optional<int32_t> TKELOCDDAHelper::GetDriveIndex(char16_t ADrive) {
   const char16_t Wanted = UpperCaseASCII(ADrive);
   TBASSCDInfo Info{};
-  for (AIndex = 0; BASS_CD_GetInfo(static_cast<uint32_t>(AIndex), &Info) != 0; ++AIndex) {
-    if (DriveLetterOf(Info) == Wanted) return true;
+  for (int32_t Index = 0; BASS_CD_GetInfo(static_cast<uint32_t>(Index), &Info) != 0; ++Index) {
+    if (DriveLetterOf(Info) == Wanted) return Index;
     Info = {};
   }
-  return false;
+  return std::nullopt;
 }

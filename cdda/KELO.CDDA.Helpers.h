@@ -6,11 +6,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cdda/KELO.CDDA.Classes.h"
 #include "sdk/apiCore.h"
+
+// The drive index and track index a track URI names.
+struct TKELOCDDATrackAddress {
+  int32_t Disk;
+  int32_t Track;
+};
 
 // Called once per audio track with its URI; may raise.
 using TKELOCDDAHelperEnumProcRef = std::function<void(const std::u16string& AFileURI)>;
@@ -22,10 +29,10 @@ class TKELOCDDAHelper {
   // The extension list that identifies track URIs.
   static constexpr std::u16string_view FileExtList = u"*.cda;";
 
-  // True when AFileURI names a track of a known drive: its extension is in "*.cda;", its first
-  // character is a drive's letter and the digits of its file name form a number of at least 1.
-  // ADisk and ATrack carry no meaning on false.
-  static bool DecodeFileURI(std::u16string_view AFileURI, int32_t& ADisk, int32_t& ATrack);
+  // The track AFileURI names when it names a track of a known drive: its extension is in
+  // "*.cda;", its first character is a drive's letter and the digits of its file name form a
+  // number of at least 1. None otherwise.
+  static std::optional<TKELOCDDATrackAddress> DecodeFileURI(std::u16string_view AFileURI);
 
   // The URI of track index ATrackNumber on the drive lettered ADrive (used unchanged).
   static std::u16string MakeFileURI(std::u16string_view ADrive, int32_t ATrackNumber);
@@ -38,6 +45,6 @@ class TKELOCDDAHelper {
   // The disc's CDDB and MusicBrainz identifiers as BASSCD writes them; empty when unavailable.
   static TKELOCompactDiskID GetID(int32_t ADiskNumber);
 
-  // The drive index of the drive lettered ADrive (either case).
-  static bool GetDriveIndex(char16_t ADrive, int32_t& AIndex);
+  // The drive index of the drive lettered ADrive (either case); none when no drive has it.
+  static std::optional<int32_t> GetDriveIndex(char16_t ADrive);
 };

@@ -50,19 +50,20 @@ HRESULT KELO_CALL TKELOCDDADecoderExtension::CreateDecoder(IKELOString* FileName
   if (!Decoder) return E_POINTER;
   *Decoder = nullptr;
   return KELOGuard([&]() -> HRESULT {
-    int32_t Disk = 0;
-    int32_t Track = 0;
-    if (!TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileName), Disk, Track)) return E_FAIL;
+    const auto Address = TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileName));
+    if (!Address) return E_FAIL;
     EnsureBASSStarted();
     SetBASSCDOptions();
-
     auto Place = TKELOCDDADecoderPlace::Reserve((Flags & KELO_DECODER_FLAG_FORCE_CREATE) != 0);
     if (!Place) return E_PENDING;
-    TBASSStream Stream = OpenCDStream(static_cast<uint32_t>(Disk), static_cast<uint32_t>(Track), BASS_STREAM_DECODE);
-    HRESULT Result = E_FAIL;
-    if (!CheckStreamHandle(Stream, ErrorInfo, Result)) return Result;
+    TBASSStream Stream =
+        OpenCDStream(static_cast<uint32_t>(Address->Disk), static_cast<uint32_t>(Address->Track), BASS_STREAM_DECODE);
+    if (!Stream.Opened()) {
+      ReportRefusedStream(ErrorInfo);
+      return E_FAIL;
+    }
     HandOut(Make<TKELOCDDADecoder>(std::move(Place), std::move(Stream)), Decoder);
-    return Result;
+    return S_OK;
   });
 }
 

@@ -44,8 +44,7 @@ class TKELOCDDADecoder : public TKELOCustomBASSDecoder {
   TKELOCDDADecoderPlace FPlace;
 };
 
-class TKELOCDDADecoderExtension
-    : public TKELOImplements<TKELOCustomBASSDecoderExtension, IKELOExtensionAudioDecoderOld> {
+class TKELOCDDADecoderExtension : public TKELOImplements<TInterfacedObjectEx, IKELOExtensionAudioDecoderOld> {
  public:
   TKELOCDDADecoderExtension() noexcept = default;
 

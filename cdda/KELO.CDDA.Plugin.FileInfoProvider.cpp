@@ -27,7 +27,7 @@ std::u16string UnknownTitle(int32_t ATrackNumber) { return u"AudioTrack " + IntT
 // it, and a file that is there is left as it is for its user to repair.
 std::unique_ptr<TKELOLocalCDDB> OpenLocalDB(std::u16string_view AFileName) {
   try {
-    return TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(GetProfileFolder() + std::u16string(AFileName));
+    return std::make_unique<TKELOLocalCDDB>(GetProfileFolder() + std::u16string(AFileName));
   } catch (const EKELOError&) {
     return nullptr;
   }
@@ -53,8 +53,10 @@ HRESULT KELO_CALL TKELOCDDAFileInfoProvider::GetFileInfo(IKELOString* FileURI, I
 
 HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFileInfo* Info) {
   if (!Info) return E_POINTER;
-  int32_t DiskNumber = 0, TrackNumber = 0;
-  if (!TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileURI), DiskNumber, TrackNumber)) return E_FAIL;
+  const auto Address = TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileURI));
+  if (!Address) return E_FAIL;
+  const int32_t DiskNumber = Address->Disk;
+  const int32_t TrackNumber = Address->Track;
   const auto Length = static_cast<int32_t>(
       BASS_CD_GetTrackLength(static_cast<uint32_t>(DiskNumber), static_cast<uint32_t>(TrackNumber)));
   if (Length <= 0) return E_FAIL;
@@ -84,8 +86,7 @@ HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFile
 std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::QueryTrackInfo(int32_t ADiskNumber,
                                                                                       int32_t ATrackNumber) {
   const TKELOCompactDiskID ID = TKELOCDDAHelper::GetID(ADiskNumber);
-  TKELOCompactDiskTrackSummary FromCDText;
-  if (FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber, FromCDText)) return FromCDText;
+  if (auto FromCDText = FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber)) return FromCDText;
   // The cache keys every entry by the CDDB identifier: without one, a stored or marked entry
   // would answer for every disc that lacks one too.
   if (ID.CDDB.empty()) return std::nullopt;
@@ -106,14 +107,14 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::DownloadD
   if (ID.MusicBrainz.empty()) return std::nullopt;
 
   auto Disk = std::make_unique<TKELOCompactDisk>();
-  Disk->SetID(ID);
+  Disk->ID = ID;
   if (!FMusicBrainz->FetchDiskInfo(*Disk)) {
     FNoInternetConnection.store(true, std::memory_order_relaxed);
     return std::nullopt;
   }
   // An online answer reaches the player through the local cache; what the cache cannot store
   // is kept here instead, so the names are not lost.
-  if (Store(*Disk)) return Disk->Tracks().Count() > 0 ? FLocalDB->GetTrackInfo(ID, ATrackNumber) : std::nullopt;
+  if (Store(*Disk)) return Disk->Tracks.Count() > 0 ? FLocalDB->GetTrackInfo(ID, ATrackNumber) : std::nullopt;
   FFetchedDisks.Keep(std::move(Disk));
   return FFetchedDisks.GetTrackInfo(ID, ATrackNumber);
 }

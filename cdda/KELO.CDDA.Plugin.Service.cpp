@@ -77,10 +77,13 @@ HRESULT KELO_CALL TKELOCDDAService::PopulateFiles(int32_t DriveIndex, IKELOObjec
 HRESULT KELO_CALL TKELOCDDAService::PopulateFiles2(char16_t Drive, IKELOObjectList** List) noexcept {
   if (!List) return E_POINTER;
   *List = nullptr;
-  int32_t DriveIndex = 0;
-  const HRESULT Found = KELOGuard([&] { return TKELOCDDAHelper::GetDriveIndex(Drive, DriveIndex) ? S_OK : E_FAIL; });
+  std::optional<int32_t> DriveIndex;
+  const HRESULT Found = KELOGuard([&] {
+    DriveIndex = TKELOCDDAHelper::GetDriveIndex(Drive);
+    return DriveIndex ? S_OK : E_FAIL;
+  });
   if (Failed(Found)) return Found;
-  return PopulateFiles(DriveIndex, List);
+  return PopulateFiles(*DriveIndex, List);
 }
 
 // TKELOCDDAVirtualFile
@@ -110,17 +113,14 @@ HRESULT KELO_CALL TKELOCDDAVirtualFile::CreateStream(IKELOStream** Stream) noexc
 HRESULT KELO_CALL TKELOCDDAVirtualFile::GetFileInfo(IKELOFileInfo* Info) noexcept { return E_NOTIMPL; }
 
 KELOBool KELO_CALL TKELOCDDAVirtualFile::IsExists() noexcept {
-  try {
-    int32_t DriveIndex = 0;
-    int32_t TrackIndex = 0;
-    if (!TKELOCDDAHelper::DecodeFileURI(FFileURI, DriveIndex, TrackIndex)) return KELO_FALSE;
+  return KELOGuardOr<KELOBool>(KELO_FALSE, [&] {
+    const auto Address = TKELOCDDAHelper::DecodeFileURI(FFileURI);
+    if (!Address) return KELO_FALSE;
     // BASSCD's -1 (no disc, data track, past the end) must read as negative, as EnumTracks reads it.
-    const auto Length = static_cast<int32_t>(BASS_CD_GetTrackLength(static_cast<uint32_t>(DriveIndex),
-                                                                     static_cast<uint32_t>(TrackIndex)));
+    const auto Length = static_cast<int32_t>(
+        BASS_CD_GetTrackLength(static_cast<uint32_t>(Address->Disk), static_cast<uint32_t>(Address->Track)));
     return Length > 0 ? KELO_TRUE : KELO_FALSE;
-  } catch (...) {
-    return KELO_FALSE;
-  }
+  });
 }
 
 HRESULT KELO_CALL TKELOCDDAVirtualFile::IsInSameStream(IKELOVirtualFile* VirtualFile) noexcept { return E_NOTIMPL; }
@@ -136,14 +136,13 @@ HRESULT KELO_CALL TKELOCDDAFileExpander::Expand(IKELOString* FileName, IKELOObje
   return KELOGuard([&] {
     const std::u16string Path = HostStringToText(FileName);
     if (!SameTextASCII(ExtractFileName(Path), DiscPathName)) return E_FAIL;
-    int32_t DriveIndex = 0;
-    if (!TKELOCDDAHelper::GetDriveIndex(Path.front(), DriveIndex)) return E_FAIL;
+    const std::optional<int32_t> DriveIndex = TKELOCDDAHelper::GetDriveIndex(Path.front());
+    if (!DriveIndex) return E_FAIL;
     // The list is made before the enumeration, so a host that cannot make one fails even for
     // an empty drive; the boundary turns that into E_UNEXPECTED.
     TKELOPtr<IKELOObjectList> Files = CreateHostObject<IKELOObjectList>();
-    const HRESULT Result = TKELOCDDAHelper::EnumTracks(DriveIndex, [&](const std::u16string& AFileURI) {
-      Files->Add(MakeVirtualFile(AFileURI).Get());
-    });
+    const HRESULT Result = TKELOCDDAHelper::EnumTracks(
+        *DriveIndex, [&](const std::u16string& AFileURI) { Files->Add(MakeVirtualFile(AFileURI).Get()); });
     if (Succeeded(Result)) HandOut(Files, List);
     return Result;
   });

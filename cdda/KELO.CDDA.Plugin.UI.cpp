@@ -33,9 +33,9 @@ class TMenuItemUpdate {
 // The loaded playlist of that name, else a new one; empty when the host gives neither.
 TKELOPtr<IKELOPlaylist> FindOrCreatePlaylist(IKELOServicePlaylistManager* Playlists, IKELOString* Name) {
   TKELOPtr<IKELOPlaylist> Playlist;
-  if (Succeeded(Playlists->FindPlaylist(Name, Playlist.Put())) && Playlist) return Playlist;
-  if (Succeeded(Playlists->NewPlaylist(Name, KELO_FALSE, Playlist.Put())) && Playlist) return Playlist;
-  return nullptr;
+  if (Succeeded(ResultWithObject(Playlists->FindPlaylist(Name, Playlist.Put()), Playlist))) return Playlist;
+  ResultWithObject(Playlists->NewPlaylist(Name, KELO_FALSE, Playlist.Put()), Playlist);
+  return Playlist;
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ TKELOPtr<IKELOPlaylist> FindOrCreatePlaylist(IKELOServicePlaylistManager* Playli
 
 void KELO_CALL TKELOCDDAMenuShowHandler::OnExecute(IUnknown* Data) noexcept {
   std::lock_guard Lock(FLock);
-  if (FController) FController->OnExecute(Data);
+  if (FController) KELOGuardQuiet([&] { FController->RebuildDriveItems(); });
 }
 
 void TKELOCDDAMenuShowHandler::Detach() noexcept {
@@ -59,17 +59,14 @@ TKELOCDDAMenuController::TKELOCDDAMenuController() {
   const auto MenuManager = FindHostService<IKELOServiceMenuManager>();
   if (!MenuManager) return;
   TKELOPtr<IKELOMenuItem> BuiltInMenu;
-  if (Failed(MenuManager->GetBuiltInMenu(KELO_BUILTIN_MENU_CDDA, BuiltInMenu.Put())) || !BuiltInMenu) return;
+  if (Failed(ResultWithObject(MenuManager->GetBuiltInMenu(KELO_BUILTIN_MENU_CDDA, BuiltInMenu.Put()), BuiltInMenu)))
+    return;
   FShowHandler = Make<TKELOCDDAMenuShowHandler>(this);
-  CreateMenuItem(RootCaption, BuiltInMenu.Get(), nullptr, FShowHandler.Get(), FRootItem);
+  FRootItem = CreateMenuItem(RootCaption, BuiltInMenu.Get(), nullptr, FShowHandler.Get());
 }
 
 TKELOCDDAMenuController::~TKELOCDDAMenuController() {
   if (FShowHandler) FShowHandler->Detach();
-}
-
-void KELO_CALL TKELOCDDAMenuController::OnExecute(IUnknown* Data) noexcept {
-  KELOGuardQuiet([&] { RebuildDriveItems(); });
 }
 
 void TKELOCDDAMenuController::RebuildDriveItems() {
@@ -80,24 +77,24 @@ void TKELOCDDAMenuController::RebuildDriveItems() {
   for (; BASS_CD_GetInfo(static_cast<uint32_t>(DriveCount), &Info); ++DriveCount) {
     const char16_t Drive = DriveLetterOf(Info);
     const auto Handler = Make<TKELOCDDAMenuItemHandler>(Drive, DriveCount);
-    TKELOPtr<IKELOMenuItem> Item;
-    CreateMenuItem(GetVolumeTitle(Drive, DefaultDriveCaption), FRootItem.Get(), Handler.Get(), nullptr, Item);
+    CreateMenuItem(GetVolumeTitle(Drive, DefaultDriveCaption), FRootItem.Get(), Handler.Get(), nullptr);
   }
   FRootItem->SetValueAsInt32(KELOMenuItemProperty::Availability, DriveCount);
 }
 
-void TKELOCDDAMenuController::CreateMenuItem(std::u16string_view ACaption, IKELOMenuItem* AParent,
-                                             IKELOActionEvent* AOnExecute, IKELOActionEvent* AOnShow,
-                                             TKELOPtr<IKELOMenuItem>& AItem) {
-  AItem = CreateHostObject<IKELOMenuItem>();
+TKELOPtr<IKELOMenuItem> TKELOCDDAMenuController::CreateMenuItem(std::u16string_view ACaption, IKELOMenuItem* AParent,
+                                                                IKELOActionEvent* AOnExecute,
+                                                                IKELOActionEvent* AOnShow) {
+  TKELOPtr<IKELOMenuItem> Item = CreateHostObject<IKELOMenuItem>();
   {
-    const TMenuItemUpdate Update(AItem.Get());
-    AItem->SetValueAsObject(KELOMenuItemProperty::Caption, NewHostString(ACaption).Get());
-    AItem->SetValueAsObject(KELOMenuItemProperty::Parent, AParent);
-    AItem->SetValueAsObject(KELOMenuItemProperty::ExecuteHandler, AOnExecute);
-    AItem->SetValueAsObject(KELOMenuItemProperty::ShowHandler, AOnShow);
+    const TMenuItemUpdate Update(Item.Get());
+    Item->SetValueAsObject(KELOMenuItemProperty::Caption, NewHostString(ACaption).Get());
+    Item->SetValueAsObject(KELOMenuItemProperty::Parent, AParent);
+    Item->SetValueAsObject(KELOMenuItemProperty::ExecuteHandler, AOnExecute);
+    Item->SetValueAsObject(KELOMenuItemProperty::ShowHandler, AOnShow);
   }
-  RequireCore()->AddExtension(IKELOServiceMenuManager::IID, AItem.Get());
+  RequireCore()->AddExtension(IKELOServiceMenuManager::IID, Item.Get());
+  return Item;
 }
 
 // TKELOCDDAMenuItemHandler
@@ -112,8 +109,8 @@ void KELO_CALL TKELOCDDAMenuItemHandler::OnExecute(IUnknown* Data) noexcept {
 void TKELOCDDAMenuItemHandler::LoadAndPlay() {
   const auto Playlists = FindHostService<IKELOServicePlaylistManager>();
   if (!Playlists) return;
-  TKELOPtr<IKELOObjectList> Files;
-  if (!GetFiles(Files)) return;
+  const TKELOPtr<IKELOObjectList> Files = GetFiles();
+  if (!Files) return;
   const auto Name = NewHostString(GetVolumeTitle(FDrive, DefaultPlaylistName));
   const auto Playlist = FindOrCreatePlaylist(Playlists.Get(), Name.Get());
   if (!Playlist) return;
@@ -123,9 +120,11 @@ void TKELOCDDAMenuItemHandler::LoadAndPlay() {
   if (const auto Player = FindHostService<IKELOServicePlayer>()) Player->Play(Playlist.Get());
 }
 
-bool TKELOCDDAMenuItemHandler::GetFiles(TKELOPtr<IKELOObjectList>& AFiles) {
+TKELOPtr<IKELOObjectList> TKELOCDDAMenuItemHandler::GetFiles() {
   const auto Service = FindHostService<IKELOServiceCompactDiskAudio>();
-  if (!Service) return false;
-  if (Failed(Service->PopulateFiles(FDriveIndex, AFiles.Put())) || !AFiles) return false;
-  return AFiles->GetCount() > 0;
+  if (!Service) return nullptr;
+  TKELOPtr<IKELOObjectList> Files;
+  if (Failed(ResultWithObject(Service->PopulateFiles(FDriveIndex, Files.Put()), Files))) return nullptr;
+  if (Files->GetCount() <= 0) return nullptr;
+  return Files;
 }

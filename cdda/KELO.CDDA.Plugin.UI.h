@@ -20,6 +20,7 @@ class TKELOCDDAMenuShowHandler : public TKELOImplements<TInterfacedObjectEx, IKE
  public:
   explicit TKELOCDDAMenuShowHandler(TKELOCDDAMenuController* AController) : FController(AController) {}
 
+  // Rebuilds the controller's drive items; raises nothing.
   void KELO_CALL OnExecute(IUnknown* Data) noexcept override;  // 3
   // Called by the dying controller; waits for a show under way.
   void Detach() noexcept;
@@ -34,18 +35,20 @@ class TKELOCDDAMenuShowHandler : public TKELOImplements<TInterfacedObjectEx, IKE
 
 // Owned by the plugin object; the host reaches it through its show handler. Construction
 // raises when the host cannot make the entry's menu item.
-class TKELOCDDAMenuController : public TKELOImplements<TKELOUncountedObject, IKELOActionEvent> {
+class TKELOCDDAMenuController {
  public:
   TKELOCDDAMenuController();
-  ~TKELOCDDAMenuController() override;
+  TKELOCDDAMenuController(const TKELOCDDAMenuController&) = delete;
+  TKELOCDDAMenuController& operator=(const TKELOCDDAMenuController&) = delete;
+  ~TKELOCDDAMenuController();
 
-  // The entry's show handler: rebuilds one item per drive.
-  void KELO_CALL OnExecute(IUnknown* Data) noexcept override;  // 3
+  // One item per drive under the entry, in place of the items there were.
+  void RebuildDriveItems();
 
  private:
-  void RebuildDriveItems();
-  static void CreateMenuItem(std::u16string_view ACaption, IKELOMenuItem* AParent, IKELOActionEvent* AOnExecute,
-                             IKELOActionEvent* AOnShow, TKELOPtr<IKELOMenuItem>& AItem);
+  // A new item under AParent, registered with the menu manager.
+  static TKELOPtr<IKELOMenuItem> CreateMenuItem(std::u16string_view ACaption, IKELOMenuItem* AParent,
+                                                IKELOActionEvent* AOnExecute, IKELOActionEvent* AOnShow);
 
   TKELOPtr<IKELOMenuItem> FRootItem;
   TKELOPtr<TKELOCDDAMenuShowHandler> FShowHandler;
@@ -64,7 +67,8 @@ class TKELOCDDAMenuItemHandler : public TKELOImplements<TInterfacedObjectEx, IKE
 
  private:
   void LoadAndPlay();
-  bool GetFiles(TKELOPtr<IKELOObjectList>& AFiles);
+  // The drive's audio tracks as the CD audio service lists them; empty when there are none.
+  TKELOPtr<IKELOObjectList> GetFiles();
 
   const char16_t FDrive;
   const int32_t FDriveIndex;

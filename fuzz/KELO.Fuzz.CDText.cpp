@@ -69,12 +69,12 @@ TTagListModel TagListModelOf(const char* Data) {
 }
 
 void CheckTagListForm(const TTagListModel& Model, const TKELOCompactDisk& Disc) {
-  FuzzCheck(static_cast<size_t>(Disc.Tracks().Count()) == Model.Titles.size(),
+  FuzzCheck(static_cast<size_t>(Disc.Tracks.Count()) == Model.Titles.size(),
             "the tag list makes exactly the tracks up to the highest number a title or performer names");
-  for (int32_t Index = 0; Index < Disc.Tracks().Count(); ++Index) {
-    FuzzCheck(Disc.Tracks().Items(Index).Title() == Model.Titles[static_cast<size_t>(Index)],
+  for (int32_t Index = 0; Index < Disc.Tracks.Count(); ++Index) {
+    FuzzCheck(Disc.Tracks.Items(Index).Title == Model.Titles[static_cast<size_t>(Index)],
               "a track's title is the last one the tag list gives it");
-    FuzzCheck(Disc.Tracks().Items(Index).Artist() == Model.Artists[static_cast<size_t>(Index)],
+    FuzzCheck(Disc.Tracks.Items(Index).Artist == Model.Artists[static_cast<size_t>(Index)],
               "a track's artist is the last one the tag list gives it");
   }
 }
@@ -83,14 +83,13 @@ void CheckTagListForm(const TTagListModel& Model, const TKELOCompactDisk& Disc) 
 void CheckCueSheetForm(const char* Data, const TKELOCompactDisk& Disc) {
   TKELOCueSheet Sheet;
   Sheet.LoadFromText(UTF8ToText(std::string_view(Data)));
-  const int32_t Count = Disc.Tracks().Count();
+  const int32_t Count = Disc.Tracks.Count();
   FuzzCheck(Count == Sheet.TrackCount(), "the CUE form gives the sheet's tracks");
   for (int32_t Index = 0; Index < Count; ++Index) {
-    FuzzCheck(Disc.Tracks().Items(Index).Title() == Sheet.Track(Index).Title, "a track's title comes from the sheet");
-    FuzzCheck(Disc.Tracks().Items(Index).Artist() == Sheet.Track(Index).Performer,
-              "a track's artist comes from the sheet");
+    FuzzCheck(Disc.Tracks.Items(Index).Title == Sheet.Track(Index).Title, "a track's title comes from the sheet");
+    FuzzCheck(Disc.Tracks.Items(Index).Artist == Sheet.Track(Index).Performer, "a track's artist comes from the sheet");
   }
-  if (Count > 0) FuzzCheck(Disc.Year() == Sheet.Date(), "the disc's date comes from the sheet");
+  if (Count > 0) FuzzCheck(Disc.Year == Sheet.Date(), "the disc's date comes from the sheet");
 }
 
 }  // namespace
@@ -101,7 +100,7 @@ void FuzzCDText(const uint8_t* Data, size_t Size) {
 
   TKELOCompactDisk Disc;
   const bool Loaded = TKELOCDTextProvider::Load(Disc, Raw.c_str());
-  const int32_t Count = Disc.Tracks().Count();
+  const int32_t Count = Disc.Tracks.Count();
   FuzzCheck(Loaded == (Count > 0), "Load answers whether the disc got a track");
   FuzzCheck(Count <= TKELOCDTextProvider::MaxTrackNumber, "no more than 99 tracks");
 
@@ -111,6 +110,6 @@ void FuzzCDText(const uint8_t* Data, size_t Size) {
   else
     CheckCueSheetForm(Raw.c_str(), Disc);
 
-  if (Count > 0 && Disc.Artist().empty())
-    FuzzCheck(Disc.Tracks().First().Artist().empty(), "an empty disc artist is taken from the first track");
+  if (Count > 0 && Disc.Artist.empty())
+    FuzzCheck(Disc.Tracks.First().Artist.empty(), "an empty disc artist is taken from the first track");
 }

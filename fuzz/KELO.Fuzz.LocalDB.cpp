@@ -22,14 +22,14 @@ constexpr int32_t MaxTracks = 16;
 // One database for the process, emptied after every input, so each input sees a fresh cache
 // without paying for a new connection.
 TKELOLocalCDDB& Cache() {
-  static const std::unique_ptr<TKELOLocalCDDB> Database = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(u":memory:");
+  static const std::unique_ptr<TKELOLocalCDDB> Database = std::make_unique<TKELOLocalCDDB>(u":memory:");
   return *Database;
 }
 
 void Empty(TKELOLocalCDDB& Database) {
-  Database.Execute(TKELOLocalCDDBQueryBuilder::DeleteTracks());
-  Database.Execute(TKELOLocalCDDBQueryBuilder::DeleteDisks());
-  Database.Execute(TKELOLocalCDDBQueryBuilder::DeleteUnknowns());
+  Database.Connection().Execute(TKELOLocalCDDBQueryBuilder::DeleteTracks);
+  Database.Connection().Execute(TKELOLocalCDDBQueryBuilder::DeleteDisks);
+  Database.Connection().Execute(TKELOLocalCDDBQueryBuilder::DeleteUnknowns);
 }
 
 std::unique_ptr<TKELOCompactDisk> DiscOf(std::string_view Bytes) {
@@ -38,33 +38,33 @@ std::unique_ptr<TKELOCompactDisk> DiscOf(std::string_view Bytes) {
   const auto Text = [&](size_t Index) { return Index < Texts.size() ? Texts[Index] : std::u16string(); };
 
   auto Disc = std::make_unique<TKELOCompactDisk>();
-  Disc->SetID({Text(0), u"mb"});
-  Disc->SetArtist(Text(1));
-  Disc->SetAlbum(Text(2));
-  Disc->SetYear(Text(3));
-  Disc->SetGenre(Text(4));
-  for (size_t Index = 5; Index < Texts.size() && Disc->Tracks().Count() < MaxTracks; Index += 2)
-    Disc->Tracks().Add(Text(Index), Text(Index + 1));
+  Disc->ID = {Text(0), u"mb"};
+  Disc->Artist = Text(1);
+  Disc->Album = Text(2);
+  Disc->Year = Text(3);
+  Disc->Genre = Text(4);
+  for (size_t Index = 5; Index < Texts.size() && Disc->Tracks.Count() < MaxTracks; Index += 2)
+    Disc->Tracks.Add(Text(Index), Text(Index + 1));
   return Disc;
 }
 
 void CheckReadBack(TKELOLocalCDDB& Database, const TKELOCompactDisk& Disc) {
-  const int32_t Count = Disc.Tracks().Count();
-  FuzzCheck(Database.IsUnknownDisk(Disc.ID()) == (Count == 0), "a disc without tracks, and only such, is unknown");
+  const int32_t Count = Disc.Tracks.Count();
+  FuzzCheck(Database.IsUnknownDisk(Disc.ID) == (Count == 0), "a disc without tracks, and only such, is unknown");
   for (int32_t Index = 0; Index < Count; ++Index) {
-    const std::optional<TKELOCompactDiskTrackSummary> Found = Database.GetTrackInfo(Disc.ID(), Index);
+    const std::optional<TKELOCompactDiskTrackSummary> Found = Database.GetTrackInfo(Disc.ID, Index);
     FuzzCheck(Found.has_value(), "every stored track is found");
     const TKELOCompactDiskTrackSummary& Info = *Found;
-    const TKELOCompactDiskTrack& Track = Disc.Tracks().Items(Index);
-    FuzzCheck(Info.Album == Disc.Album(), "the album reads back equal");
-    FuzzCheck(Info.AlbumArtist == Disc.Artist(), "the disc artist reads back equal");
-    FuzzCheck(Info.Date == Disc.Year(), "the date reads back equal");
-    FuzzCheck(Info.Genre == Disc.Genre(), "the genre reads back equal");
-    FuzzCheck(Info.Title == Track.Title(), "the title reads back equal");
-    FuzzCheck(Info.Artist == (Track.Artist().empty() ? Disc.Artist() : Track.Artist()),
+    const TKELOCompactDiskTrack& Track = Disc.Tracks.Items(Index);
+    FuzzCheck(Info.Album == Disc.Album, "the album reads back equal");
+    FuzzCheck(Info.AlbumArtist == Disc.Artist, "the disc artist reads back equal");
+    FuzzCheck(Info.Date == Disc.Year, "the date reads back equal");
+    FuzzCheck(Info.Genre == Disc.Genre, "the genre reads back equal");
+    FuzzCheck(Info.Title == Track.Title, "the title reads back equal");
+    FuzzCheck(Info.Artist == (Track.Artist.empty() ? Disc.Artist : Track.Artist),
               "the track artist reads back equal, an empty one as the disc's");
   }
-  FuzzCheck(!Database.GetTrackInfo(Disc.ID(), Count), "no track past the stored ones");
+  FuzzCheck(!Database.GetTrackInfo(Disc.ID, Count), "no track past the stored ones");
 }
 
 }  // namespace

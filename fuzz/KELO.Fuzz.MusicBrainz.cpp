@@ -99,7 +99,7 @@ void FuzzMusicBrainz(const uint8_t* Data, size_t Size) {
   const int64_t LiveBefore = TPlayerLiveObjects::Count();
 
   TKELOCompactDisk Disc;
-  Disc.SetID({u"cddb", std::u16string(DiscID)});
+  Disc.ID = {u"cddb", std::u16string(DiscID)};
   const bool Found = TKELOMusicBrainzDB().FetchDiskInfo(Disc);
   FuzzCheck(TPlayerLiveObjects::Count() == LiveBefore, "no host object stays alive");
 
@@ -114,18 +114,18 @@ void FuzzMusicBrainz(const uint8_t* Data, size_t Size) {
     FuzzCheck(AsksForAServiceReleaseID(URLs[1]), "only a release id of the service's form is asked for");
     FuzzCheck(Found == IsServiceAnswer(ReleaseAnswer), "the release answer decides the lookup's result");
   }
-  if (!Found) FuzzCheck(Disc.Tracks().Count() == 0, "a failed lookup names no track");
+  if (!Found) FuzzCheck(Disc.Tracks.Count() == 0, "a failed lookup names no track");
 
-  const int32_t Count = Disc.Tracks().Count();
+  const int32_t Count = Disc.Tracks.Count();
   FuzzCheck(Count <= 99, "no more than 99 tracks");
   if (URLs.size() < 2) {
-    FuzzCheck(Count == 0 && Disc.Artist().empty() && Disc.Album().empty() && Disc.Year().empty(),
+    FuzzCheck(Count == 0 && Disc.Artist.empty() && Disc.Album.empty() && Disc.Year.empty(),
               "without a release request the disc stays unnamed");
   } else if (Found) {
     FuzzCheck(static_cast<size_t>(Count) <= static_cast<size_t>(std::count(ReleaseAnswer.begin(), ReleaseAnswer.end(), '<')),
               "every track is an element of the release answer");
   }
-  FuzzCheck(Disc.Genre().empty(), "the lookup never fills the genre");
+  FuzzCheck(Disc.Genre.empty(), "the lookup never fills the genre");
   for (int32_t Index = 0; Index < Count; ++Index)
-    FuzzCheck(Disc.Tracks().Items(Index).Artist() == Disc.Artist(), "every track has the disc's artist");
+    FuzzCheck(Disc.Tracks.Items(Index).Artist == Disc.Artist, "every track has the disc's artist");
 }

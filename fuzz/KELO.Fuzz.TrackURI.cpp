@@ -83,16 +83,18 @@ TExpectedTrack ExpectedTrackOf(std::u16string_view Text) {
 }
 
 void CheckDecode(const std::u16string& Text) {
-  int32_t Disk = -1, Track = -1;
-  const bool Decoded = TKELOCDDAHelper::DecodeFileURI(Text, Disk, Track);
+  const auto Decoded = TKELOCDDAHelper::DecodeFileURI(Text);
   const TExpectedTrack Expected = ExpectedTrackOf(Text);
-  FuzzCheck(Decoded == Expected.Valid, "a URI decodes exactly when it names a drive, .cda and a track number");
+  FuzzCheck(Decoded.has_value() == Expected.Valid,
+            "a URI decodes exactly when it names a drive, .cda and a track number");
   if (!Decoded) return;
+  const int32_t Disk = Decoded->Disk;
+  const int32_t Track = Decoded->Track;
   FuzzCheck(Disk == Expected.Disk, "a decoded URI names the drive of its first character");
   FuzzCheck(Track == Expected.Track && Track >= 0, "a decoded track index is the number in the name, less one");
-  int32_t AgainDisk = -1, AgainTrack = -1;
   const std::u16string Made = TKELOCDDAHelper::MakeFileURI(std::u16string(1, Drives[Disk].Letter), Track);
-  FuzzCheck(TKELOCDDAHelper::DecodeFileURI(Made, AgainDisk, AgainTrack) && AgainDisk == Disk && AgainTrack == Track,
+  const auto Again = TKELOCDDAHelper::DecodeFileURI(Made);
+  FuzzCheck(Again && Again->Disk == Disk && Again->Track == Track,
             "the URI made for a decoded track decodes to it again");
 }
 
@@ -117,10 +119,8 @@ void CheckExpandedList(const std::u16string& Text, IKELOObjectList* List) {
   for (int32_t Index = 0; Index < List->GetCount(); ++Index) {
     TKELOPtr<IKELOVirtualFile> File;
     FuzzCheck(Succeeded(List->GetObject(Index, IKELOVirtualFile::IID, File.PutVoid())), "every entry is a virtual file");
-    int32_t Disk = -1, Track = -1;
-    FuzzCheck(TKELOCDDAHelper::DecodeFileURI(PropertyText(File.Get(), KELOVirtualFileProperty::FileURI), Disk, Track) &&
-                  Disk == Drive,
-              "every file's URI names the expanded drive");
+    const auto Address = TKELOCDDAHelper::DecodeFileURI(PropertyText(File.Get(), KELOVirtualFileProperty::FileURI));
+    FuzzCheck(Address && Address->Disk == Drive, "every file's URI names the expanded drive");
   }
 }
 

@@ -66,16 +66,7 @@ class TKELOSQLiteDatabase {
   explicit TKELOSQLiteDatabase(std::u16string_view AFileName);
   TKELOSQLiteDatabase(const TKELOSQLiteDatabase&) = delete;
   TKELOSQLiteDatabase& operator=(const TKELOSQLiteDatabase&) = delete;
-  virtual ~TKELOSQLiteDatabase();
-
-  // Opens a database of class T and runs its schema hook before handing it out; when the hook
-  // raises, the database is closed again and the error passes on.
-  template <class T>
-  static std::unique_ptr<T> Open(std::u16string_view AFileName) {
-    std::unique_ptr<T> Database(new T(AFileName));
-    static_cast<TKELOSQLiteDatabase*>(Database.get())->CreateTables();  // T may keep it non-public
-    return Database;
-  }
+  ~TKELOSQLiteDatabase();
 
   // Runs every statement of the text; rows they yield are dropped.
   void Execute(std::u16string_view ASQL);
@@ -94,10 +85,6 @@ class TKELOSQLiteDatabase {
   // SQL text cannot hold U+0000, so a text with one becomes a concatenation of literals and
   // char(0), which stands for the same text wherever a value may stand.
   static std::u16string QuotedStr(std::u16string_view AText);
-
- protected:
-  // The schema hook: Open runs it once the file is open, before the object is handed out.
-  virtual void CreateTables() {}
 
  private:
   TKELOSQLiteStatement Prepare(std::string_view ASQL, const char** ATail);

@@ -2,16 +2,24 @@
 // one of these, so no C++ exception ever reaches the host's frames.
 #pragma once
 
+#include <utility>
+
 #include "sdk/apiCore.h"
 
-// A slot with a result: the body's result, or E_UNEXPECTED when it raised anything.
-template <class TBody>
-HRESULT KELOGuard(TBody&& Body) noexcept {
+// A slot with a result of any type: the body's result, or ARaised when it raised anything.
+template <class TResult, class TBody>
+TResult KELOGuardOr(TResult ARaised, TBody&& Body) noexcept {
   try {
     return Body();
   } catch (...) {
-    return E_UNEXPECTED;
+    return ARaised;
   }
+}
+
+// A slot with an HRESULT: the body's result, or E_UNEXPECTED when it raised anything.
+template <class TBody>
+HRESULT KELOGuard(TBody&& Body) noexcept {
+  return KELOGuardOr<HRESULT>(E_UNEXPECTED, std::forward<TBody>(Body));
 }
 
 // A slot without a result: returns quietly when the body raised anything.

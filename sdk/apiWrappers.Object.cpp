@@ -32,7 +32,3 @@ uint32_t TInterfacedObjectEx::ReleaseReference() noexcept {
   }
   return static_cast<uint32_t>(Left);
 }
-
-HRESULT KELO_CALL TKELOUncountedObject::QueryInterface(const TGUID& IID, void** Obj) noexcept {
-  return AnswerQuery(FindInterface(IID), Obj);
-}

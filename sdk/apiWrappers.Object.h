@@ -50,23 +50,6 @@ class TInterfacedObjectEx {
   std::atomic<int32_t> FRefCount{1};
 };
 
-// An interface object without reference counting: the host's references neither extend nor
-// end its life; its one owner holds it in a std::unique_ptr.
-class TKELOUncountedObject {
- public:
-  TKELOUncountedObject(const TKELOUncountedObject&) = delete;
-  TKELOUncountedObject& operator=(const TKELOUncountedObject&) = delete;
-  virtual ~TKELOUncountedObject() = default;
-
-  virtual HRESULT KELO_CALL QueryInterface(const TGUID& IID, void** Obj) noexcept;
-  uint32_t AddReference() noexcept { return 0xFFFFFFFFu; }
-  uint32_t ReleaseReference() noexcept { return 0xFFFFFFFFu; }
-
- protected:
-  TKELOUncountedObject() noexcept = default;
-  virtual void* FindInterface(const TGUID& IID) noexcept { return nullptr; }
-};
-
 // Gives a class its interfaces: TKELOImplements<Base, IFoo, IBar> derives from Base and from
 // each interface, serves slots 0 to 2 of all of them, and answers QueryInterface for each
 // interface and every interface it continues. IUnknown answers the first interface of the

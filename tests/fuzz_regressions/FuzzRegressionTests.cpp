@@ -11,7 +11,7 @@
 
 #include "fuzz/KELO.Fuzz.Support.h"
 #include "fuzz/KELO.Fuzz.Targets.h"
-#include "tests/metadata/MetadataTestSupport.h"
+#include "tests/track_names/MetadataTestSupport.h"
 
 namespace {
 

@@ -22,11 +22,11 @@ using namespace std::chrono_literals;
 
 std::unique_ptr<TKELOCompactDisk> MakeDisc(std::u16string CDDB, const std::vector<std::u16string>& Titles) {
   auto Disc = std::make_unique<TKELOCompactDisk>();
-  Disc->SetID({std::move(CDDB), u""});
-  Disc->SetArtist(u"Artist");
-  Disc->SetAlbum(u"Album");
-  Disc->SetYear(u"1999");
-  for (const auto& Title : Titles) Disc->Tracks().Add(u"", Title);
+  Disc->ID = {std::move(CDDB), u""};
+  Disc->Artist = u"Artist";
+  Disc->Album = u"Album";
+  Disc->Year = u"1999";
+  for (const auto& Title : Titles) Disc->Tracks.Add(u"", Title);
   return Disc;
 }
 
@@ -48,14 +48,14 @@ class TLocalCacheFaults : public ::testing::Test {
     FCache = Open();
     // Rows stored before the fault.
     FCache->Add(*MakeDisc(u"earlier1", {u"Kept One", u"Kept Two"}));
-    FCache->AddUnknownDisk({u"unknown1", u""});
+    FCache->Add(*MakeDisc(u"unknown1", {}));
     FBefore = ReadCacheFile(File());
     ASSERT_TRUE(FBefore.Readable) << FBefore.Problem;
   }
 
   std::filesystem::path File() const { return FFolder.Path() / "CDDB.db"; }
   std::unique_ptr<TKELOLocalCDDB> Open() const {
-    return TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(ProfileText(FFolder.Path()) + u"CDDB.db");
+    return std::make_unique<TKELOLocalCDDB>(ProfileText(FFolder.Path()) + u"CDDB.db");
   }
 
   std::u16string TitleOf(const std::u16string& CDDB, int32_t Track) {
@@ -86,15 +86,15 @@ class TLocalCacheFaults : public ::testing::Test {
 // The page limit holds the disc row and a few short tracks, not a track of 200 KB: the
 // transaction fails at its sixth track insert, after the disc row and five tracks have gone in.
 TEST_F(TLocalCacheFaults, AFullDatabaseRollsTheTracksBackAndWorksOnceThereIsRoom) {
-  const int64_t Pages = FCache->ExecuteInt64(u"PRAGMA page_count;");
-  FCache->Execute(u"PRAGMA max_page_count = " + IntToText(Pages + 8) + u";");
+  const int64_t Pages = FCache->Connection().ExecuteInt64(u"PRAGMA page_count;");
+  FCache->Connection().Execute(u"PRAGMA max_page_count = " + IntToText(Pages + 8) + u";");
   const std::u16string Huge(200 * 1024, u'x');
   const auto Disc = MakeDisc(u"fulldisc", {u"S1", u"S2", u"S3", u"S4", u"S5", Huge, u"S7"});
   EXPECT_EQ(RaisedMessage([&] { FCache->Add(*Disc); }), "database or disk is full");
 
   // Nothing of the disc stayed, neither its row nor any of its tracks, seen through the cache's
   // own connection and through another.
-  EXPECT_EQ(FCache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS WHERE sTITLE LIKE 'S%';"), 0);
+  EXPECT_EQ(FCache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS WHERE sTITLE LIKE 'S%';"), 0);
   EXPECT_EQ(TitleOf(u"fulldisc", 0), u"-");
   EXPECT_FALSE(FCache->HoldsDisk({u"fulldisc", u""}));
   ExpectEarlierRowsOnlyAnd({}, {});
@@ -105,24 +105,26 @@ TEST_F(TLocalCacheFaults, AFullDatabaseRollsTheTracksBackAndWorksOnceThereIsRoom
   EXPECT_EQ(RaisedMessage([&] { FCache->Add(*Disc); }), "database or disk is full");
 
   // Room again: the same disc is stored.
-  FCache->Execute(u"PRAGMA max_page_count = 1073741823;");
+  FCache->Connection().Execute(u"PRAGMA max_page_count = 1073741823;");
   FCache->Add(*Disc);
   EXPECT_EQ(TitleOf(u"fulldisc", 0), u"S1");
   EXPECT_EQ(TitleOf(u"fulldisc", 5), Huge);
   EXPECT_EQ(TitleOf(u"fulldisc", 6), u"S7");
-  EXPECT_EQ(FCache->ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS t, DISCS d WHERE t.DISKID = d.ID AND d.sCDDB = 'fulldisc';"), 7);
+  EXPECT_EQ(FCache->Connection().ExecuteInt64(
+                u"SELECT COUNT(*) FROM TRACKS t, DISCS d WHERE t.DISKID = d.ID AND d.sCDDB = 'fulldisc';"),
+            7);
 }
 
 // Another program holds a write transaction open past the busy timeout. The cache's own
 // timeout is five seconds; this test shortens it on the cache's connection so it runs fast
 // (the provider test waits out the real one).
 TEST_F(TLocalCacheFaults, AFileLockedForWritingFailsTheAddAndWorksOnceReleased) {
-  FCache->Execute(u"PRAGMA busy_timeout = 200;");
+  FCache->Connection().Execute(u"PRAGMA busy_timeout = 200;");
   TOtherConnection Other(File());
   ASSERT_EQ(Other.Execute("BEGIN IMMEDIATE;"), SQLITE_OK);
   const auto Disc = MakeDisc(u"lockdisc", {u"L1", u"L2"});
   EXPECT_EQ(RaisedMessage([&] { FCache->Add(*Disc); }), "database is locked");
-  EXPECT_EQ(RaisedMessage([&] { FCache->AddUnknownDisk({u"lockunknown", u""}); }), "database is locked");
+  EXPECT_EQ(RaisedMessage([&] { FCache->Add(*MakeDisc(u"lockunknown", {})); }), "database is locked");
   // Reading goes on while the other program writes.
   EXPECT_EQ(TitleOf(u"earlier1", 0), u"Kept One");
   EXPECT_FALSE(FCache->IsUnknownDisk({u"lockunknown", u""}));
@@ -185,7 +187,7 @@ TEST(TLocalCacheOpenFaults, AFileThatIsNoDatabaseFailsTheOpenAndIsLeftAlone) {
     Out << Garbage << Garbage;
   }
   const std::u16string Name = ProfileText(Folder.Path()) + u"CDDB.db";
-  EXPECT_EQ(RaisedMessage([&] { TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(Name); }), "file is not a database");
+  EXPECT_EQ(RaisedMessage([&] { std::make_unique<TKELOLocalCDDB>(Name); }), "file is not a database");
   std::ifstream In(File, std::ios::binary);
   const std::string Kept((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   EXPECT_EQ(Kept, Garbage + Garbage);
@@ -194,7 +196,7 @@ TEST(TLocalCacheOpenFaults, AFileThatIsNoDatabaseFailsTheOpenAndIsLeftAlone) {
   WriteSeededProfile(Folder.Path() / "repaired");
   std::filesystem::remove(File);
   std::filesystem::rename(Folder.Path() / "repaired" / "CDDB.db", File);
-  const auto Cache = TKELOSQLiteDatabase::Open<TKELOLocalCDDB>(Name);
+  const auto Cache = std::make_unique<TKELOLocalCDDB>(Name);
   const auto Info = Cache->GetTrackInfo({u"5c0d1e02", u""}, 1);
   ASSERT_TRUE(Info);
   EXPECT_EQ(Info->Title, u"Stored Two");

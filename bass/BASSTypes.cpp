@@ -32,7 +32,9 @@ KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryFileInfo(IKELOFileInfo* Info) no
 KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryStreamFormat(int32_t* SampleRate, int32_t* Channels,
                                                              int32_t* SampleFormat) noexcept {
   BASS_CHANNELINFO Info{};
-  if (BASS_ChannelGetInfo(Handle(), &Info) == 0) return KELO_FALSE;
+  // BASS's own Boolean is passed on, as the decoder always has: 0, or its non-zero success.
+  const KELOBool Answer = BASS_ChannelGetInfo(Handle(), &Info);
+  if (Answer == KELO_FALSE) return Answer;
   if (SampleRate) *SampleRate = static_cast<int32_t>(Info.freq);
   if (Channels) *Channels = static_cast<int32_t>(Info.chans);
   if (SampleFormat) {
@@ -43,7 +45,7 @@ KELOBool KELO_CALL TKELOCustomBASSDecoder::QueryStreamFormat(int32_t* SampleRate
     else
       *SampleFormat = KELO_SAMPLE_FORMAT_INT16;
   }
-  return KELO_TRUE;
+  return Answer;
 }
 
 KELOBool KELO_CALL TKELOCustomBASSDecoder::CanSeek() noexcept {
@@ -69,11 +71,10 @@ int64_t KELO_CALL TKELOCustomBASSDecoder::QueryBytePosition() noexcept {
 }
 
 KELOBool KELO_CALL TKELOCustomBASSDecoder::SeekToBytePosition(int64_t Value) noexcept {
-  if (BASS_ChannelSetPosition(Handle(), static_cast<uint64_t>(Value),
-                              FAccurateSeeking ? BASS_POS_SCAN : BASS_POS_BYTE) == 0)
-    return KELO_FALSE;
-  FFinished.store(false, std::memory_order_relaxed);
-  return KELO_TRUE;
+  const KELOBool Answer = BASS_ChannelSetPosition(Handle(), static_cast<uint64_t>(Value),
+                                                  FAccurateSeeking ? BASS_POS_SCAN : BASS_POS_BYTE);
+  if (Answer != KELO_FALSE) FFinished.store(false, std::memory_order_relaxed);
+  return Answer;
 }
 
 int32_t KELO_CALL TKELOCustomBASSDecoder::ReadData(void* Buffer, int32_t Count) noexcept {

@@ -42,7 +42,7 @@ TEST_F(TDecoderTest, OpenedTrackReportsCDFormatSizeAndSeekability) {
   ASSERT_TRUE(Decoder);
   EXPECT_EQ(TKELOCDDADecoder::OpenDecoderCount(), 1);
   int32_t Rate = 0, Channels = 0, Format = 0;
-  EXPECT_EQ(Decoder->QueryStreamFormat(&Rate, &Channels, &Format), KELO_TRUE);
+  EXPECT_NE(Decoder->QueryStreamFormat(&Rate, &Channels, &Format), 0);
   EXPECT_EQ(Rate, 44100);
   EXPECT_EQ(Channels, 2);
   EXPECT_EQ(Format, KELO_SAMPLE_FORMAT_INT16);

@@ -1,0 +1,65 @@
+#include "platform/bass/KELOSimImageSource.h"
+
+#include <climits>
+
+#include "platform/bass/KELOSimText.h"
+
+namespace {
+
+// Sectors one read fetches: about 300 KiB, so that a rip costs few reads of the files.
+constexpr uint32_t ImageReadSectors = 128;
+
+const char* TagOf(TKELOImageTextKind Kind) {
+  switch (Kind) {
+    case TKELOImageTextKind::Title: return "TITLE";
+    case TKELOImageTextKind::Performer: return "PERFORMER";
+    case TKELOImageTextKind::Songwriter: return "SONGWRITER";
+    case TKELOImageTextKind::Composer: return "COMPOSER";
+    case TKELOImageTextKind::Arranger: return "ARRANGER";
+    case TKELOImageTextKind::Message: return "MESSAGE";
+    case TKELOImageTextKind::DiscID: return "DISCID";
+    case TKELOImageTextKind::Genre: return "GENRE";
+    case TKELOImageTextKind::UPC: return "UPC";
+    case TKELOImageTextKind::ISRC: return "ISRC";
+  }
+  return "";
+}
+
+TKELOSimTOC TOCOf(const TKELOImage& Image) {
+  const TKELOImageTOC Read = Image.TOC();
+  TKELOSimTOC TOC;
+  TOC.FirstTrack = Read.FirstTrack;
+  TOC.TrackStarts = Read.TrackStarts;
+  TOC.DataTracks = Read.DataTracks;
+  TOC.LeadOut = Read.LeadOut;
+  return TOC;
+}
+
+}  // namespace
+
+std::string KELOSimWindows1252OfUTF16(std::u16string_view Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  for (size_t Index = 0; Index < Text.size(); ++Index) {
+    char32_t Character = Text[Index];
+    const bool High = Character >= 0xD800 && Character < 0xDC00;
+    if (High && Index + 1 < Text.size() && Text[Index + 1] >= 0xDC00 && Text[Index + 1] < 0xE000)
+      Character = 0x10000 + ((Character - 0xD800) << 10) + (Text[++Index] - 0xDC00);
+    Result += KELOSimWindows1252Of(Character);
+  }
+  return Result;
+}
+
+TKELOSimImageSource::TKELOSimImageSource(std::unique_ptr<const TKELOImage> Image)
+    : FImage(std::move(Image)), FTOC(TOCOf(*FImage)) {
+  for (const TKELOImageText& Item : FImage->Text())
+    FCDText.push_back({TagOf(Item.Kind), Item.Track, KELOSimWindows1252OfUTF16(Item.Text)});
+}
+
+bool TKELOSimImageSource::ReadSectors(size_t TrackIndex, uint32_t First, uint32_t Count, uint8_t* Buffer) const {
+  const int64_t Sector = int64_t{FTOC.TrackStarts.at(TrackIndex)} - KELOImageLeadIn + First;
+  if (Sector > INT32_MAX) return false;
+  return FImage->Read(static_cast<int32_t>(Sector), Count, Buffer) == TKELOImageReadResult::Done;
+}
+
+uint32_t TKELOSimImageSource::ReadSize() const { return ImageReadSectors; }

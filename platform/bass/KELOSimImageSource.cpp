@@ -1,5 +1,6 @@
 #include "platform/bass/KELOSimImageSource.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/bass/KELOSimText.h"
@@ -23,6 +24,29 @@ const char* TagOf(TKELOImageTextKind Kind) {
     case TKELOImageTextKind::ISRC: return "ISRC";
   }
   return "";
+}
+
+// Where BASSCD lists an item: the disc's before the tracks', each track's by its number, and
+// within one the kinds in this order.
+constexpr TKELOImageTextKind TagOrder[] = {
+    TKELOImageTextKind::Title,   TKELOImageTextKind::Performer, TKELOImageTextKind::Songwriter,
+    TKELOImageTextKind::Composer, TKELOImageTextKind::Arranger, TKELOImageTextKind::Message,
+    TKELOImageTextKind::Genre,   TKELOImageTextKind::UPC,       TKELOImageTextKind::DiscID,
+    TKELOImageTextKind::ISRC};
+
+size_t RankOf(TKELOImageTextKind Kind) {
+  return static_cast<size_t>(std::find(std::begin(TagOrder), std::end(TagOrder), Kind) - std::begin(TagOrder));
+}
+
+std::vector<TKELOSimCDTextItem> CDTextOf(const TKELOImage& Image) {
+  std::vector<TKELOImageText> Items = Image.Text();
+  std::stable_sort(Items.begin(), Items.end(), [](const TKELOImageText& Left, const TKELOImageText& Right) {
+    return Left.Track != Right.Track ? Left.Track < Right.Track : RankOf(Left.Kind) < RankOf(Right.Kind);
+  });
+  std::vector<TKELOSimCDTextItem> Result;
+  for (const TKELOImageText& Item : Items)
+    Result.push_back({TagOf(Item.Kind), Item.Track, KELOSimWindows1252OfUTF16(Item.Text)});
+  return Result;
 }
 
 TKELOSimTOC TOCOf(const TKELOImage& Image) {
@@ -51,10 +75,7 @@ std::string KELOSimWindows1252OfUTF16(std::u16string_view Text) {
 }
 
 TKELOSimImageSource::TKELOSimImageSource(std::unique_ptr<const TKELOImage> Image)
-    : FImage(std::move(Image)), FTOC(TOCOf(*FImage)) {
-  for (const TKELOImageText& Item : FImage->Text())
-    FCDText.push_back({TagOf(Item.Kind), Item.Track, KELOSimWindows1252OfUTF16(Item.Text)});
-}
+    : FImage(std::move(Image)), FTOC(TOCOf(*FImage)), FCDText(CDTextOf(*FImage)) {}
 
 bool TKELOSimImageSource::ReadSectors(size_t TrackIndex, uint32_t First, uint32_t Count, uint8_t* Buffer) const {
   const int64_t Sector = int64_t{FTOC.TrackStarts.at(TrackIndex)} - KELOImageLeadIn + First;

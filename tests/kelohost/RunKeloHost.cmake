@@ -79,7 +79,8 @@ function(run_kelo_host arguments out_result out_output out_errors)
   if(PIPE)
     set(pipe COMMAND cat)  # standard output is a pipe, which cannot be rewound
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENV} ${command} ${pipe}
+  # Each run paces its web requests in a runtime folder of its own, never in the user's.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_RUNTIME_DIR=${WORK}/.runtime" ${ENV} ${command} ${pipe}
                   WORKING_DIRECTORY "${WORK}"
                   RESULT_VARIABLE result ${capture} ERROR_VARIABLE errors)
   string(REPLACE "\r\n" "\n" output "${output}")

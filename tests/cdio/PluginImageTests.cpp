@@ -1,16 +1,151 @@
-// A generated disc image mounted as drive D and reached through the built plugin, as the player
-// reaches it: the decoder plays a track byte for byte and the track-info provider names it from
-// the image's CD-Text.
+// Generated disc images mounted as drive D and reached through the built plugin, as the player
+// reaches it: the tracks it lists and their lengths, the identifiers it is given, the decoder
+// playing a track byte for byte and the track-info provider naming tracks from the CD-Text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimControl.h"
+#include "platform/player/KELO.Player.Text.h"
 #include "platform/player/KELO.Player.h"
+#include "sdk/apiCDDA.h"
 #include "sdk/apiDecoders.h"
 #include "sdk/apiFileManager.h"
 #include "tests/cdio/CdioTestSupport.h"
+#include "tests/image/GeneratedImages.h"
 #include "tests/support/KeloPluginTest.h"
 
 namespace {
+
+// Text as the plugin gets it through the ANSI code page, Windows-1252: what it lacks is "?".
+std::u16string ThroughWindows1252(const std::u16string& Text) {
+  static const std::u16string Extras = u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ";
+  std::u16string Result;
+  for (size_t Index = 0; Index < Text.size(); ++Index) {
+    const char16_t Character = Text[Index];
+    const bool Kept = Character < 0x80 || (Character >= 0xA0 && Character <= 0xFF) ||
+                      Extras.find(Character) != std::u16string::npos;
+    Result += Kept ? Character : u'?';
+    if (Character >= 0xD800 && Character < 0xDC00) ++Index;  // one character, one "?"
+  }
+  return Result;
+}
+
+std::u16string TextOf(const TGeneratedImage& Case, TKELOImageTextKind Kind, int32_t Track) {
+  for (const TKELOImageText& Item : Case.Text)
+    if (Item.Kind == Kind && Item.Track == Track) return ThroughWindows1252(Item.Text);
+  return {};
+}
+
+// Byte lengths of the audio tracks, from the case's table of contents: up to the next track, the
+// last one before a trailing data session up to the session gap (or up to the data track when it
+// lies too close for a gap).
+std::vector<int64_t> AudioLengths(const TGeneratedImage& Case) {
+  std::vector<int64_t> Lengths;
+  const size_t Count = Case.Starts.size();
+  for (size_t Index = 0; Index < Count; ++Index) {
+    if (Case.Data[Index]) continue;
+    const bool DataFollows = Index + 1 < Count && std::all_of(Case.Data.begin() + static_cast<ptrdiff_t>(Index) + 1,
+                                                              Case.Data.end(), [](bool Data) { return Data; });
+    const int32_t Next = Index + 1 == Count ? Case.LeadOut : Case.Starts[Index + 1];
+    const bool Gap = DataFollows && Next - KELOImageSessionGap > Case.Starts[Index];
+    const int32_t End = Gap ? Next - KELOImageSessionGap : Next;
+    Lengths.push_back(int64_t{End - Case.Starts[Index]} * Sector);
+  }
+  return Lengths;
+}
+
+class PluginGeneratedImage : public TKeloPluginTest, public ::testing::WithParamInterface<TGeneratedImage> {
+ protected:
+  std::vector<std::u16string> TrackURIs() {
+    TKELOPtr<IKELOServiceCompactDiskAudio> Service;
+    for (const TKELOPtr<IUnknown>& Object : Core->Services())
+      if (auto Found = Object.Query<IKELOServiceCompactDiskAudio>()) Service = Found;
+    std::vector<std::u16string> URIs;
+    if (!Service) return URIs;
+    TKELOPtr<IKELOObjectList> Files;
+    Service->PopulateFiles2(u'D', Files.Put());
+    for (int32_t Index = 0; Files && Index < Files->GetCount(); ++Index) {
+      TKELOPtr<IKELOString> URI;
+      if (Succeeded(Files->GetObject(Index, IKELOString::IID, URI.PutVoid())) && URI)
+        URIs.push_back(PlayerTextOf(URI.Get()));
+    }
+    return URIs;
+  }
+
+  std::vector<uint8_t> Play(const std::u16string& URI, int64_t& Total) {
+    const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
+    std::vector<uint8_t> Data, Buffer(16384);
+    if (!Factory) return Data;
+    const TKELOPtr<TPlayerString> Name = Core->NewString(URI);
+    const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();
+    TKELOPtr<IKELOAudioDecoder> Decoder;
+    if (Factory->CreateDecoder(Name.Get(), 0, ErrorInfo.Get(), Decoder.Put()) != S_OK || !Decoder) return Data;
+    Total = Decoder->QueryTotalBytes();
+    for (int32_t Got; (Got = Decoder->ReadData(Buffer.data(), static_cast<int32_t>(Buffer.size()))) > 0;)
+      Data.insert(Data.end(), Buffer.begin(), Buffer.begin() + Got);
+    return Data;
+  }
+
+  TTempFolder Folder;
+};
+
+TEST_P(PluginGeneratedImage, TracksIdentifiersNamesAndEveryByteOfATrack) {
+  const TGeneratedImage& Case = GetParam();
+  KELOSim_Reset();
+  Mount(LetterD, Case.Make(Folder));
+  StartPlugin();
+
+  // The identifiers the plugin is given, as computed here from the case's table of contents.
+  const TKELOImageTOC TOC{Case.FirstTrack, Case.Starts, Case.Data, Case.LeadOut};
+  const char* CDDB = BASS_CD_GetID(0, BASS_CDID_CDDB);
+  const char* MusicBrainz = BASS_CD_GetID(0, BASS_CDID_MUSICBRAINZ);
+  ASSERT_TRUE(CDDB && MusicBrainz);
+  EXPECT_EQ(std::string(CDDB), CDDBQuery(TOC));
+  EXPECT_EQ(std::string(MusicBrainz), MusicBrainzID(TOC));
+
+  const std::vector<std::u16string> URIs = TrackURIs();
+  const std::vector<int64_t> Lengths = AudioLengths(Case);
+  ASSERT_EQ(URIs.size(), Lengths.size());
+  const auto Provider = Registered<IKELOExtensionFileInfoProvider>(IKELOServiceFileInfo::IID);
+  ASSERT_TRUE(Provider);
+  size_t Audio = 0;
+  for (size_t Index = 0; Index < Case.Starts.size(); ++Index) {
+    if (Case.Data[Index]) continue;
+    SCOPED_TRACE(Narrow(URIs[Audio]));
+    const auto Name = Core->NewString(URIs[Audio]);
+    const auto Info = Core->NewFileInfo();
+    ASSERT_EQ(Provider->GetFileInfo(Name.Get(), Info.Get()), S_OK);
+    EXPECT_EQ(Info->Properties().Int64(KELOFileInfoProperty::FileSize), Lengths[Audio]);
+    const int32_t Number = Case.FirstTrack + static_cast<int32_t>(Index);
+    if (const std::u16string Title = TextOf(Case, TKELOImageTextKind::Title, Number); !Title.empty())
+      EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Title), Title);
+    if (const std::u16string Album = TextOf(Case, TKELOImageTextKind::Title, 0); !Album.empty())
+      EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Album), Album);
+    if (Index == Case.Checked) {
+      int64_t Total = -1;
+      const std::vector<uint8_t> Played = Play(URIs[Audio], Total);
+      EXPECT_EQ(Total, Lengths[Audio]);
+      std::vector<uint8_t> Expected = Case.CheckedBytes();
+      ASSERT_GE(Expected.size(), static_cast<size_t>(Lengths[Audio]));
+      Expected.resize(static_cast<size_t>(Lengths[Audio]));  // a session gap is not the track's
+      ASSERT_EQ(Played.size(), Expected.size());
+      const auto Differ = std::mismatch(Played.begin(), Played.end(), Expected.begin());
+      EXPECT_TRUE(Differ.first == Played.end()) << "first differing byte at " << (Differ.first - Played.begin());
+    }
+    ++Audio;
+  }
+  // A disc without CD-Text is looked up on the web by the MusicBrainz id the plugin was given.
+  if (Case.Text.empty()) {
+    const std::vector<std::u16string> Asked = Core->HTTPClient().URLs();
+    ASSERT_FALSE(Asked.empty());
+    EXPECT_NE(Narrow(Asked.front()).find("/discid/" + MusicBrainzID(TOC)), std::string::npos) << Narrow(Asked.front());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, PluginGeneratedImage, ::testing::ValuesIn(AllGeneratedImages()),
+                         [](const auto& Info) { return TestName(Info.param.Name); });
 
 // Three tracks; the second starts 2 s into its pregap and ends on an odd sector.
 constexpr int32_t Track2 = 900, Track3 = 2000, BinEnd = 2600;

@@ -238,6 +238,29 @@ TEST_F(PluginImage, TheTrackInfoProviderNamesTracksFromTheImagesCDText) {
   EXPECT_TRUE(Core->HTTPClient().URLs().empty());
 }
 
+// The image's file loses its end after the image was mounted: the plugin's decoder plays on over the
+// sectors that cannot be read (it asks BASSCD to skip them), silence in their place; the stand-in
+// counts them, which is how a tool learns of them.
+TEST_F(PluginImage, SectorsThatCannotBeReadArePlayedAsSilenceAndCounted) {
+  constexpr int32_t Lost = 100;
+  std::filesystem::resize_file(Folder / "disc.bin", uint64_t{BinEnd - Lost} * Sector);
+  EXPECT_EQ(KELOSim_GetSkippedSectors(), 0);
+  const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
+  ASSERT_TRUE(Factory);
+  const TKELOPtr<TPlayerString> Name = Core->NewString(u"D:\\AudioCD:03.cda");
+  const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();
+  TKELOPtr<IKELOAudioDecoder> Decoder;
+  ASSERT_EQ(Factory->CreateDecoder(Name.Get(), 0, ErrorInfo.Get(), Decoder.Put()), S_OK);
+  std::vector<uint8_t> Data, Buffer(16384);
+  for (int32_t Got; (Got = Decoder->ReadData(Buffer.data(), static_cast<int32_t>(Buffer.size()))) > 0;)
+    Data.insert(Data.end(), Buffer.begin(), Buffer.begin() + Got);
+  const size_t Readable = size_t{BinEnd - Lost - Track3} * Sector;
+  ASSERT_EQ(Data.size(), size_t{BinEnd - Track3} * Sector);
+  EXPECT_TRUE(MatchesImage(uint64_t{Track3} * Sector, Data.data(), Readable));
+  EXPECT_TRUE(std::all_of(Data.begin() + static_cast<ptrdiff_t>(Readable), Data.end(), [](uint8_t Byte) { return Byte == 0; }));
+  EXPECT_EQ(KELOSim_GetSkippedSectors(), Lost);
+}
+
 // A disc whose own track numbers start at 4: the plugin is not told the first track's number and
 // does not guess it, so the tag list's track 4 is not the first track. Nothing breaks: the tracks
 // keep their default names beside the disc's album, and the web service is not asked.

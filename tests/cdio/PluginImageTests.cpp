@@ -56,7 +56,30 @@ std::vector<int64_t> AudioLengths(const TGeneratedImage& Case) {
   return Lengths;
 }
 
-class PluginGeneratedImage : public TKeloPluginTest, public ::testing::WithParamInterface<TGeneratedImage> {
+// The plugin as the player plays tracks with it.
+class TPluginPlayer : public TKeloPluginTest {
+ protected:
+  // A decoder for the track, made as the player makes one; empty when the factory refuses.
+  TKELOPtr<IKELOAudioDecoder> Decoder(const std::u16string& URI) {
+    TKELOPtr<IKELOAudioDecoder> Made;
+    const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
+    if (!Factory) return Made;
+    const TKELOPtr<TPlayerString> Name = Core->NewString(URI);
+    const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();
+    if (Factory->CreateDecoder(Name.Get(), 0, ErrorInfo.Get(), Made.Put()) != S_OK) Made = {};
+    return Made;
+  }
+
+  // What the decoder delivers from its position to the end, in the player's buffer size.
+  static std::vector<uint8_t> PlayToEnd(IKELOAudioDecoder& Decoder) {
+    std::vector<uint8_t> Data, Buffer(16384);
+    for (int32_t Got; (Got = Decoder.ReadData(Buffer.data(), static_cast<int32_t>(Buffer.size()))) > 0;)
+      Data.insert(Data.end(), Buffer.begin(), Buffer.begin() + Got);
+    return Data;
+  }
+};
+
+class PluginGeneratedImage : public TPluginPlayer, public ::testing::WithParamInterface<TGeneratedImage> {
  protected:
   std::vector<std::u16string> TrackURIs() {
     TKELOPtr<IKELOServiceCompactDiskAudio> Service;
@@ -72,20 +95,6 @@ class PluginGeneratedImage : public TKeloPluginTest, public ::testing::WithParam
         URIs.push_back(PlayerTextOf(URI.Get()));
     }
     return URIs;
-  }
-
-  std::vector<uint8_t> Play(const std::u16string& URI, int64_t& Total) {
-    const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
-    std::vector<uint8_t> Data, Buffer(16384);
-    if (!Factory) return Data;
-    const TKELOPtr<TPlayerString> Name = Core->NewString(URI);
-    const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();
-    TKELOPtr<IKELOAudioDecoder> Decoder;
-    if (Factory->CreateDecoder(Name.Get(), 0, ErrorInfo.Get(), Decoder.Put()) != S_OK || !Decoder) return Data;
-    Total = Decoder->QueryTotalBytes();
-    for (int32_t Got; (Got = Decoder->ReadData(Buffer.data(), static_cast<int32_t>(Buffer.size()))) > 0;)
-      Data.insert(Data.end(), Buffer.begin(), Buffer.begin() + Got);
-    return Data;
   }
 
   TTempFolder Folder;
@@ -124,9 +133,10 @@ TEST_P(PluginGeneratedImage, TracksIdentifiersNamesAndEveryByteOfATrack) {
     if (const std::u16string Album = TextOf(Case, TKELOImageTextKind::Title, 0); !Album.empty())
       EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Album), Album);
     if (Index == Case.Checked) {
-      int64_t Total = -1;
-      const std::vector<uint8_t> Played = Play(URIs[Audio], Total);
-      EXPECT_EQ(Total, Lengths[Audio]);
+      const TKELOPtr<IKELOAudioDecoder> Playing = Decoder(URIs[Audio]);
+      ASSERT_TRUE(Playing);
+      EXPECT_EQ(Playing->QueryTotalBytes(), Lengths[Audio]);
+      const std::vector<uint8_t> Played = PlayToEnd(*Playing.Get());
       std::vector<uint8_t> Expected = Case.CheckedBytes();
       ASSERT_GE(Expected.size(), static_cast<size_t>(Lengths[Audio]));
       Expected.resize(static_cast<size_t>(Lengths[Audio]));  // a session gap is not the track's
@@ -151,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Images, PluginGeneratedImage, ::testing::ValuesIn(AllGe
 constexpr int32_t Track2 = 900, Track3 = 2000, BinEnd = 2600;
 
 // The plugin started over drive D holding the image of a sheet whose audio is "disc.bin".
-class TPluginOverImage : public TKeloPluginTest {
+class TPluginOverImage : public TPluginPlayer {
  protected:
   void MountAndStart(uint64_t Sectors, const std::string& Sheet) {
     KELOSim_Reset();
@@ -176,32 +186,21 @@ class PluginImage : public TPluginOverImage {
 };
 
 TEST_F(PluginImage, ADecoderPlaysATrackByteForByte) {
-  const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
-  ASSERT_TRUE(Factory);
-  const TKELOPtr<TPlayerString> Name = Core->NewString(u"D:\\AudioCD:02.cda");
-  const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();
-  TKELOPtr<IKELOAudioDecoder> Decoder;
-  ASSERT_EQ(Factory->CreateDecoder(Name.Get(), 0, ErrorInfo.Get(), Decoder.Put()), S_OK);
-  ASSERT_TRUE(Decoder);
+  const TKELOPtr<IKELOAudioDecoder> Playing = Decoder(u"D:\\AudioCD:02.cda");
+  ASSERT_TRUE(Playing);
   const int64_t Length = int64_t{Track3 - Track2} * Sector;
-  EXPECT_EQ(Decoder->QueryTotalBytes(), Length);
+  EXPECT_EQ(Playing->QueryTotalBytes(), Length);
 
-  const auto ReadAll = [&] {
-    std::vector<uint8_t> Data, Buffer(16384);
-    for (int32_t Got; (Got = Decoder->ReadData(Buffer.data(), static_cast<int32_t>(Buffer.size()))) > 0;)
-      Data.insert(Data.end(), Buffer.begin(), Buffer.begin() + Got);
-    return Data;
-  };
-  const std::vector<uint8_t> Whole = ReadAll();
+  const std::vector<uint8_t> Whole = PlayToEnd(*Playing.Get());
   ASSERT_EQ(static_cast<int64_t>(Whole.size()), Length);
   EXPECT_TRUE(MatchesImage(uint64_t{Track2} * Sector, Whole.data(), Whole.size()));
 
   // A seek to an odd byte, as the player's position bar makes them, plays on from the sample
   // frame that byte lies in: the decoder reports where BASS landed.
   const int64_t Target = Length / 3;  // a whole frame: 784 bytes a sector
-  ASSERT_NE(Decoder->SeekToBytePosition(Target + 1), 0);
-  EXPECT_EQ(Decoder->QueryBytePosition(), Target);
-  const std::vector<uint8_t> Rest = ReadAll();
+  ASSERT_NE(Playing->SeekToBytePosition(Target + 1), 0);
+  EXPECT_EQ(Playing->QueryBytePosition(), Target);
+  const std::vector<uint8_t> Rest = PlayToEnd(*Playing.Get());
   ASSERT_EQ(static_cast<int64_t>(Rest.size()), Length - Target);
   EXPECT_TRUE(MatchesImage(uint64_t{Track2} * Sector + Target, Rest.data(), Rest.size()));
 }
@@ -245,15 +244,9 @@ TEST_F(PluginImage, SectorsThatCannotBeReadArePlayedAsSilenceAndCounted) {
   constexpr int32_t Lost = 100;
   std::filesystem::resize_file(Folder / "disc.bin", uint64_t{BinEnd - Lost} * Sector);
   EXPECT_EQ(KELOSim_GetSkippedSectors(), 0);
-  const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
-  ASSERT_TRUE(Factory);
-  const TKELOPtr<TPlayerString> Name = Core->NewString(u"D:\\AudioCD:03.cda");
-  const TKELOPtr<TPlayerErrorInfo> ErrorInfo = Core->NewErrorInfo();
-  TKELOPtr<IKELOAudioDecoder> Decoder;
-  ASSERT_EQ(Factory->CreateDecoder(Name.Get(), 0, ErrorInfo.Get(), Decoder.Put()), S_OK);
-  std::vector<uint8_t> Data, Buffer(16384);
-  for (int32_t Got; (Got = Decoder->ReadData(Buffer.data(), static_cast<int32_t>(Buffer.size()))) > 0;)
-    Data.insert(Data.end(), Buffer.begin(), Buffer.begin() + Got);
+  const TKELOPtr<IKELOAudioDecoder> Playing = Decoder(u"D:\\AudioCD:03.cda");
+  ASSERT_TRUE(Playing);
+  const std::vector<uint8_t> Data = PlayToEnd(*Playing.Get());
   const size_t Readable = size_t{BinEnd - Lost - Track3} * Sector;
   ASSERT_EQ(Data.size(), size_t{BinEnd - Track3} * Sector);
   EXPECT_TRUE(MatchesImage(uint64_t{Track3} * Sector, Data.data(), Readable));

@@ -1,4 +1,4 @@
-#include "tests/cdio/CdioTestSupport.h"
+#include "tests/image_drives/ImageDriveTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>

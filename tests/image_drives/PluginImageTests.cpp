@@ -12,7 +12,7 @@
 #include "sdk/apiCDDA.h"
 #include "sdk/apiDecoders.h"
 #include "sdk/apiFileManager.h"
-#include "tests/cdio/CdioTestSupport.h"
+#include "tests/image_drives/ImageDriveTestSupport.h"
 #include "tests/image/GeneratedImages.h"
 #include "tests/support/KeloPluginTest.h"
 

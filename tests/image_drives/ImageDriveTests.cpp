@@ -10,7 +10,7 @@
 #include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimControl.h"
 #include "platform/bass/KELOSimDiscID.h"
-#include "tests/cdio/CdioTestSupport.h"
+#include "tests/image_drives/ImageDriveTestSupport.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const int32_t AudioStarts[] = {Track1, Track2, -1, Track4};
 const int32_t AudioSectors[] = {Track2 - Track1, DataTrack - Track2, -1, BinEnd - Track4};
 
 std::string MainSheet() {
-  // Written in Windows-1252, as libcdio reads a sheet's texts byte by byte.
+  // Written in Windows-1252, as sheets that are not UTF-8 mostly are.
   return "TITLE \"Caf\xE9 Sessions\"\r\n"
          "PERFORMER \"The Testers\"\r\n"
          "GENRE \"Ambient\"\r\n"
@@ -133,9 +133,9 @@ TEST_F(ImageDrive, SeeksLandOnWholeSampleFrames) {
   const DWORD Handle = Stream(3);
   const QWORD Length = QWORD(AudioSectors[3]) * Sector;
   const uint64_t TrackOffset = uint64_t(Track4) * Sector;
-  // Sector edges, the edges of what one libcdio read fetches, odd bytes, the end.
-  for (const QWORD Position : {QWORD{0}, QWORD{1}, QWORD{2351}, QWORD{2352}, QWORD{2353}, QWORD{64 * 2352 - 1},
-                               QWORD{64 * 2352}, QWORD{Length / 2 + 3}, QWORD{Length - 4}, QWORD{Length - 1},
+  // Sector edges, the edges of what one read of the image fetches (128 sectors), odd bytes, the end.
+  for (const QWORD Position : {QWORD{0}, QWORD{1}, QWORD{2351}, QWORD{2352}, QWORD{2353}, QWORD{128 * 2352 - 1},
+                               QWORD{128 * 2352}, QWORD{Length / 2 + 3}, QWORD{Length - 4}, QWORD{Length - 1},
                                QWORD{100}}) {
     SCOPED_TRACE(Position);
     ASSERT_NE(BASS_ChannelSetPosition(Handle, Position, BASS_POS_BYTE), 0);

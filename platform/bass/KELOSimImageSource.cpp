@@ -7,8 +7,9 @@
 
 namespace {
 
-// Sectors one read fetches: about 300 KiB, so that a rip costs few reads of the files.
-constexpr uint32_t ImageReadSectors = 128;
+// Sectors one read fetches: 75 KiB, which stay in the processor's cache while they are copied on
+// (measured faster than both smaller and larger reads).
+constexpr uint32_t ImageReadSectors = 32;
 
 const char* TagOf(TKELOImageTextKind Kind) {
   switch (Kind) {

@@ -133,9 +133,9 @@ TEST_F(ImageDrive, SeeksLandOnWholeSampleFrames) {
   const DWORD Handle = Stream(3);
   const QWORD Length = QWORD(AudioSectors[3]) * Sector;
   const uint64_t TrackOffset = uint64_t(Track4) * Sector;
-  // Sector edges, the edges of what one read of the image fetches (128 sectors), odd bytes, the end.
-  for (const QWORD Position : {QWORD{0}, QWORD{1}, QWORD{2351}, QWORD{2352}, QWORD{2353}, QWORD{128 * 2352 - 1},
-                               QWORD{128 * 2352}, QWORD{Length / 2 + 3}, QWORD{Length - 4}, QWORD{Length - 1},
+  // Sector edges, the edges of what one read of the image fetches (32 sectors), odd bytes, the end.
+  for (const QWORD Position : {QWORD{0}, QWORD{1}, QWORD{2351}, QWORD{2352}, QWORD{2353}, QWORD{32 * 2352 - 1},
+                               QWORD{32 * 2352}, QWORD{Length / 2 + 3}, QWORD{Length - 4}, QWORD{Length - 1},
                                QWORD{100}}) {
     SCOPED_TRACE(Position);
     ASSERT_NE(BASS_ChannelSetPosition(Handle, Position, BASS_POS_BYTE), 0);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# How long kelo-host takes to rip a 10-minute disc image into a WAV file, against dd copying the
-# same .bin with 1 MiB blocks: prints both times (best of RUNS) and their ratio, and the same two
-# with /dev/null as the output, which parts reading and decoding from writing.
+# How long kelo-host takes to mount a 10-minute disc image and rip it into a WAV file, against dd
+# copying the same .bin with 1 MiB blocks and cat copying it: prints the times (best of RUNS) and
+# the ratio to dd, and the same with /dev/null as the output, which parts reading and decoding from
+# writing.
 #   bench/rip-vs-dd.sh [BUILD-DIR] [RUNS]     (default build/native, 5 runs)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,12 +34,14 @@ best() {  # best COMMAND...: the shortest of $runs runs, in seconds
 }
 
 dd_time="$(best dd if=disc.bin of=copy.bin bs=1M status=none)"
+cat_time="$(best sh -c 'cat disc.bin >copy.bin')"
 rip_time="$(best "$kelo_host" -q --offline --profile profile --image disc.cue rip 'D:\AudioCD:01.cda' out.wav)"
 size="$(stat -c %s out.wav)"
 dd_read="$(best dd if=disc.bin of=/dev/null bs=1M status=none)"
 rip_read="$(best "$kelo_host" -q --offline --profile profile --image disc.cue rip 'D:\AudioCD:01.cda' /dev/null)"
 [ "$size" -ge $((10 * 60 * 176400 + 44)) ] || { echo "the rip made $size bytes, not the whole track" >&2; exit 1; }
 printf 'dd bs=1M    %.3f s\n' "$dd_time"
-printf 'kelo-host   %.3f s  (includes loading and starting the plugin)\n' "$rip_time"
+printf 'cat         %.3f s\n' "$cat_time"
+printf 'kelo-host   %.3f s  (includes loading and starting the plugin and mounting the image)\n' "$rip_time"
 printf 'ratio       %.2f  (target: at most 1.5)\n' "$(echo "$rip_time / $dd_time" | bc -l)"
 printf 'to /dev/null: dd %.3f s, kelo-host %.3f s (reading and decoding alone)\n' "$dd_read" "$rip_read"

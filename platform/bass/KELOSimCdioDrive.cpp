@@ -10,9 +10,6 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 
 #include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimText.h"
@@ -54,8 +51,6 @@ std::string Lowercase(std::string Text) {
 
 driver_id_t ImageDriver(const std::string& Path) {
   const std::string Extension = Lowercase(std::filesystem::path(Path).extension().string());
-  if (Extension == ".cue") return DRIVER_BINCUE;
-  if (Extension == ".toc") return DRIVER_CDRDAO;
   if (Extension == ".nrg") return DRIVER_NRG;
   return DRIVER_UNKNOWN;
 }
@@ -95,7 +90,7 @@ class TKELOSimCdioHandle {
   std::mutex& Lock() { return FLock; }
   bool Image() const {
     const driver_id_t Driver = cdio_get_driver_id(FHandle);
-    return Driver == DRIVER_CDRDAO || Driver == DRIVER_BINCUE || Driver == DRIVER_NRG;
+    return Driver == DRIVER_NRG;
   }
   uint32_t ReadSectors() const { return Image() ? ImageReadSectors : DeviceReadSectors; }
 
@@ -148,49 +143,6 @@ TSourceDisc ReportedDisc(CdIo_t* Handle) {
   return Disc;
 }
 
-// The silence a cue sheet puts before a track's INDEX 01 without storing it (PREGAP), in frames
-// by track number. libcdio reads the sheet's tracks but leaves these out.
-std::optional<int32_t> Frames(const std::string& Text) {
-  int32_t Minutes, Seconds, Frames;
-  char End;
-  if (std::sscanf(Text.c_str(), "%3d:%2d:%2d%c", &Minutes, &Seconds, &Frames, &End) != 3) return std::nullopt;
-  if (Minutes < 0 || Seconds < 0 || Seconds >= 60 || Frames < 0 || Frames >= 75) return std::nullopt;
-  return (Minutes * 60 + Seconds) * 75 + Frames;
-}
-
-std::map<int32_t, int32_t> SheetPregaps(const std::string& Path) {
-  constexpr std::streamsize MaxSheet = 1 << 20;
-  std::map<int32_t, int32_t> Pregaps;
-  std::ifstream Sheet(Path, std::ios::binary);
-  std::string Line;
-  int32_t Track = 0;
-  std::streamsize Read = 0;
-  while (Read < MaxSheet && std::getline(Sheet, Line)) {
-    Read += static_cast<std::streamsize>(Line.size()) + 1;
-    std::istringstream Words(Line);
-    std::string Keyword, Value;
-    Words >> Keyword >> Value;
-    Keyword = Lowercase(Keyword);
-    if (Keyword == "track") {
-      Track = std::atoi(Value.c_str());
-    } else if (Keyword == "pregap" && Track >= 1 && Track <= 99) {
-      if (const auto Length = Frames(Value)) Pregaps[Track] = *Length;
-    }
-  }
-  return Pregaps;
-}
-
-// Moves every track, and the lead-out, back by the silence the sheet puts before it.
-void AddSheetPregaps(const std::map<int32_t, int32_t>& Pregaps, TKELOSimTOC& TOC) {
-  int32_t Silence = 0;
-  for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
-    const auto Pregap = Pregaps.find(TOC.FirstTrack + static_cast<int32_t>(Index));
-    if (Pregap != Pregaps.end()) Silence += Pregap->second;
-    TOC.TrackStarts[Index] += Silence;
-  }
-  TOC.LeadOut += Silence;
-}
-
 // An image keeps the sectors of its tracks, so a data session after the audio mostly follows the
 // audio directly; on the pressed disc the session gap lies between them. Unless the image records
 // its sessions, the trailing data tracks and the lead-out move back until the gap is there.
@@ -210,36 +162,19 @@ void AddSessionGap(CdIo_t* Handle, TSourceDisc& Disc) {
 }
 
 // The disc an image stands for.
-TSourceDisc ImageDisc(CdIo_t* Handle, const std::string& Path) {
+TSourceDisc ImageDisc(CdIo_t* Handle) {
   TSourceDisc Disc = ReportedDisc(Handle);
   if (Disc.TOC.TrackStarts.empty()) return Disc;
-  if (cdio_get_driver_id(Handle) == DRIVER_BINCUE) AddSheetPregaps(SheetPregaps(Path), Disc.TOC);
   AddSessionGap(Handle, Disc);
   return Disc;
 }
 
 // ---- CD-Text ---------------------------------------------------------------------------------
 
-// A CD-Text value (UTF-8 from libcdio) in Windows-1252. libcdio reads the texts of images as
-// ISO-8859-1, the CD-Text default, but sheets are as often written in UTF-8 or Windows-1252: the
-// bytes of the file are recovered and read as UTF-8 when they are that, else as Windows-1252.
-std::string CDTextValue(const char* Value, bool Image) {
-  if (!Image) return KELOSimUTF8ToWindows1252(Value);
-  const auto Characters = KELOSimDecodeUTF8(Value);
-  if (!Characters) return KELOSimUTF8ToWindows1252(Value);
-  std::string FileBytes;
-  for (char32_t Character : *Characters) {
-    if (Character > 0xFF) return KELOSimUTF8ToWindows1252(Value);
-    FileBytes += static_cast<char>(Character);
-  }
-  const bool WideBytes = std::any_of(FileBytes.begin(), FileBytes.end(), [](char Byte) { return Byte & 0x80; });
-  if (WideBytes && KELOSimDecodeUTF8(FileBytes)) return KELOSimUTF8ToWindows1252(FileBytes);
-  return FileBytes;
-}
-
-std::string GenreOf(const cdtext_t* Text, bool Image) {
+// libcdio gives the texts in UTF-8; BASSCD hands them on in Windows-1252.
+std::string GenreOf(const cdtext_t* Text) {
   if (const char* Value = cdtext_get_const(Text, CDTEXT_FIELD_GENRE, 0); Value && *Value)
-    return CDTextValue(Value, Image);
+    return KELOSimUTF8ToWindows1252(Value);
   const cdtext_genre_t Code = cdtext_get_genre(Text);
   if (Code <= CDTEXT_GENRE_UNDEFINED) return {};
   const char* Name = cdtext_genre2str(Code);
@@ -247,7 +182,7 @@ std::string GenreOf(const cdtext_t* Text, bool Image) {
 }
 
 // The disc's CD-Text as libcdio holds it: the disc's values, then each track's by its own number.
-std::vector<TKELOSimCDTextItem> CDTextItems(CdIo_t* Handle, const TKELOSimTOC& TOC, bool Image) {
+std::vector<TKELOSimCDTextItem> CDTextItems(CdIo_t* Handle, const TKELOSimTOC& TOC) {
   struct TField {
     const char* Tag;
     cdtext_field_t Field;
@@ -260,10 +195,10 @@ std::vector<TKELOSimCDTextItem> CDTextItems(CdIo_t* Handle, const TKELOSimTOC& T
   if (!Text) return Items;
   const auto Add = [&](const char* Tag, int32_t Track, cdtext_field_t Field) {
     const char* Value = cdtext_get_const(Text, Field, static_cast<track_t>(Track));
-    if (Value && *Value) Items.push_back({Tag, Track, CDTextValue(Value, Image)});
+    if (Value && *Value) Items.push_back({Tag, Track, KELOSimUTF8ToWindows1252(Value)});
   };
   for (const TField& Field : Numbered) Add(Field.Tag, 0, Field.Field);
-  if (std::string Genre = GenreOf(Text, Image); !Genre.empty()) Items.push_back({"GENRE", 0, std::move(Genre)});
+  if (std::string Genre = GenreOf(Text); !Genre.empty()) Items.push_back({"GENRE", 0, std::move(Genre)});
   Add("UPC", 0, CDTEXT_FIELD_UPC_EAN);
   Add("DISCID", 0, CDTEXT_FIELD_DISCID);
   for (size_t Index = 0; Index < TOC.TrackStarts.size(); ++Index) {
@@ -281,16 +216,15 @@ std::vector<TKELOSimCDTextItem> CDTextItems(CdIo_t* Handle, const TKELOSimTOC& T
 class TKELOSimCdioSource final : public TKELOSimDiscSource {
  public:
   // Reads the table of contents and the CD-Text through Handle. An image is read as the disc it
-  // stands for: with the pregaps its sheet leaves out of the file and the session gap before a
-  // trailing data session in the table of contents.
+  // stands for: with the session gap before a trailing data session in the table of contents.
   explicit TKELOSimCdioSource(std::shared_ptr<TKELOSimCdioHandle> Handle) : FHandle(std::move(Handle)) {
     std::lock_guard Guard(FHandle->Lock());
     CdIo_t* Source = FHandle->Get();
-    TSourceDisc Disc = FHandle->Image() ? ImageDisc(Source, FHandle->Source()) : ReportedDisc(Source);
+    TSourceDisc Disc = FHandle->Image() ? ImageDisc(Source) : ReportedDisc(Source);
     if (Disc.TOC.TrackStarts.empty() || !KELOSimValidTOC(Disc.TOC)) return;
     FTOC = std::move(Disc.TOC);
     FExtents = std::move(Disc.Extents);
-    FCDText = CDTextItems(Source, FTOC, FHandle->Image());
+    FCDText = CDTextItems(Source, FTOC);
   }
 
   const TKELOSimTOC& TOC() const override { return FTOC; }
@@ -316,7 +250,7 @@ class TKELOSimCdioSource final : public TKELOSimDiscSource {
 
 }  // namespace
 
-std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
+std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimCdioImage(const std::string& Path, std::string& Message) {
   std::string Reason;
   auto Handle = TKELOSimCdioHandle::Open(Path, ImageDriver(Path), Reason);
   if (!Handle) {
@@ -353,18 +287,8 @@ std::vector<std::string> KELOSimSystemDevices() {
 
 // ---- Drive -----------------------------------------------------------------------------------
 
-TKELOSimCdioDrive::TKELOSimCdioDrive(int32_t Letter, const std::string& Path,
-                                     std::shared_ptr<const TKELOSimTOCDisc> Image)
-    : FLetter(Letter),
-      FSource(Path),
-      FDevice(false),
-      FVendor(Shared("Disc image")),
-      FProduct(Shared(KELOSimUTF8ToWindows1252(std::filesystem::path(Path).filename().string()))),
-      FRevision(Shared("")),
-      FDisc(std::move(Image)) {}
-
 TKELOSimCdioDrive::TKELOSimCdioDrive(int32_t Letter, const std::string& Device)
-    : FLetter(Letter), FSource(Device), FDevice(true) {
+    : FLetter(Letter), FSource(Device) {
   std::string Reason;
   cdio_hwinfo_t Info{};
   if (auto Handle = TKELOSimCdioHandle::Open(Device, DRIVER_DEVICE, Reason); Handle && cdio_get_hwinfo(Handle->Get(), &Info)) {
@@ -380,7 +304,7 @@ TKELOSimCdioDrive::TKELOSimCdioDrive(int32_t Letter, const std::string& Device)
 
 std::shared_ptr<const TKELOSimDisc> TKELOSimCdioDrive::Disc() const {
   std::lock_guard Guard(FLock);
-  if (FDevice) CheckDevice();
+  CheckDevice();
   return FDisc;
 }
 

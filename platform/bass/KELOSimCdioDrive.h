@@ -1,5 +1,5 @@
-// Drives read through libcdio (native build only): disc images in cue/bin, cdrdao toc and nrg form,
-// and the machine's own optical drives. libcdio is a drive source: it gives the table of contents,
+// Drives read through libcdio (native build only): disc images in nrg form and the machine's own
+// optical drives. libcdio is a drive source: it gives the table of contents,
 // the CD-Text and the sectors; the disc BASSCD shows is made of them by TKELOSimTOCDisc.
 #pragma once
 
@@ -15,17 +15,15 @@
 // A libcdio handle with the lock every use of it takes: libcdio handles are not for two threads.
 class TKELOSimCdioHandle;
 
-// Opens a disc image (the kind chosen by the file's extension, else by libcdio); null, with the
+// Opens a disc image (.nrg by its extension, any other kind libcdio recognises); null, with the
 // reason in Message, when libcdio cannot open it or its table of contents is not a disc's.
-std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimImage(const std::string& Path, std::string& Message);
+std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimCdioImage(const std::string& Path, std::string& Message);
 
 // The machine's optical drives as libcdio lists them: each once, by its real device path, sorted.
 std::vector<std::string> KELOSimSystemDevices();
 
 class TKELOSimCdioDrive final : public TKELOSimDrive {
  public:
-  // A drive holding the image at Path for good.
-  TKELOSimCdioDrive(int32_t Letter, const std::string& Path, std::shared_ptr<const TKELOSimTOCDisc> Image);
   // One of the machine's drives; its disc is read again when the drive reports a change.
   TKELOSimCdioDrive(int32_t Letter, const std::string& Device);
 
@@ -35,7 +33,7 @@ class TKELOSimCdioDrive final : public TKELOSimDrive {
   std::shared_ptr<const std::string> Revision() const override { return FRevision; }
   std::shared_ptr<const TKELOSimDisc> Disc() const override;
 
-  // The image's path or the device's, as given.
+  // The device's path, as given.
   const std::string& Source() const { return FSource; }
 
  private:
@@ -43,14 +41,13 @@ class TKELOSimCdioDrive final : public TKELOSimDrive {
 
   int32_t FLetter;
   std::string FSource;
-  bool FDevice;
   std::shared_ptr<const std::string> FVendor;
   std::shared_ptr<const std::string> FProduct;
   std::shared_ptr<const std::string> FRevision;
 
   mutable std::mutex FLock;
   mutable std::shared_ptr<const TKELOSimTOCDisc> FDisc;
-  // Devices only: the handle that watches for changes, and when to look next.
+  // The handle that watches for changes, and when to look next.
   mutable std::shared_ptr<TKELOSimCdioHandle> FWatch;
   mutable std::chrono::steady_clock::time_point FNextCheck{};
 };

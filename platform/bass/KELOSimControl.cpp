@@ -9,6 +9,9 @@
 
 #include "platform/bass/KELOSimDescription.h"
 #include "platform/bass/KELOSimEngine.h"
+#if KELOSIM_WITH_CDIO
+#include "platform/bass/KELOSimTOCDisc.h"
+#endif
 
 namespace {
 
@@ -111,6 +114,14 @@ int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffe
 
 int32_t KELOSim_AddSystemDrives(void) {
   return Guarded(0, [] { return Engine().AddSystemDrives(); });
+}
+
+int64_t KELOSim_GetSkippedSectors(void) {
+#if KELOSIM_WITH_CDIO
+  return KELOSimSkippedSectors();
+#else
+  return 0;
+#endif
 }
 
 int32_t KELOSim_InsertDisc(int32_t Letter, int32_t TrackCount, const int32_t* TrackLengths) {

@@ -67,21 +67,23 @@ KELOSIM_API int32_t KELOSim_RemoveDrive(int32_t Letter);
 KELOSIM_API int32_t KELOSim_GetDriveCount(void);
 
 // ---- Disc images and the machine's drives ---------------------------------------------------------
-// Read through libcdio, in the native build only (in the Win32 build both fail). They answer as the
-// vendor's drives do: tracks and lengths from the table of contents (data tracks -1; the last audio
-// track before a trailing data session ends where the session gap begins), the identifiers
-// computed from it (kind 2 in the CDDB query form "ID TRACKS OFFSET... SECONDS", kind 6 the
-// MusicBrainz disc id), CD-Text (kind 4) as the tag list in Windows-1252 with every tag the disc
-// holds, numbered by the disc's own track numbers, no volume label. Reads retry a bad sector
-// BASS_CONFIG_CD_RETRY times (2 until set) and, with BASS_CONFIG_CD_SKIPERROR set, deliver
-// silence for it; else the read fails with 12. The control functions for discs below refuse them.
+// In the native build only (in the Win32 build both fail). They answer as the vendor's drives do:
+// tracks and lengths from the table of contents (data tracks -1; the last audio track before a
+// trailing data session ends where the session gap begins), the identifiers computed from it
+// (kind 2 in the CDDB query form "ID TRACKS OFFSET... SECONDS", kind 6 the MusicBrainz disc id),
+// CD-Text (kind 4) as the tag list in Windows-1252 with every tag the disc holds, numbered by the
+// disc's own track numbers, no volume label. Reads retry a bad sector BASS_CONFIG_CD_RETRY times
+// (2 until set) and, with BASS_CONFIG_CD_SKIPERROR set, deliver silence for it; else the read
+// fails with 12. The control functions for discs below refuse them.
 
-// Mounts a disc image as a drive: a cue sheet with its .bin (libcdio reads the audio from the file
-// named like the sheet, NAME.bin; PREGAP silence is added where the sheet asks for it), a cdrdao
-// .toc file or a Nero .nrg image. libcdio takes the files a .toc file names, and a sheet's
-// CDTEXTFILE, from the working folder when their names are relative. Letter -1 takes the
-// first free letter from D on. Answers the drive's index, or -1 with the reason in ErrorBuffer (cut
-// to ErrorSize, NUL-terminated) when the letter is taken or the image cannot be read.
+// Mounts a disc image as a drive: a cue sheet or a cdrdao .toc file through the stand-in's own
+// image reader (the files they name relative to their folder; BINARY, MOTOROLA, WAVE, FLAC and
+// AIFF audio, 44100 Hz 16-bit stereo; silence for PREGAP, POSTGAP, SILENCE and ZERO; CD-Text of the
+// first language block), or a Nero .nrg image through libcdio. Only regular files are opened: the
+// reason names the file and the line at fault ("disc.cue:3: ..."). A file that shrinks after the
+// image was mounted reads as unreadable sectors. Letter -1 takes the first free letter from D on.
+// Answers the drive's index, or -1 with the reason in ErrorBuffer (cut to ErrorSize,
+// NUL-terminated) when the letter is taken or the image cannot be read.
 KELOSIM_API int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffer, int32_t ErrorSize);
 
 // Adds the machine's optical drives that libcdio lists (/dev/sr0, ...), in the order of their device
@@ -89,6 +91,11 @@ KELOSIM_API int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char
 // a drive is read when it is first asked for and again after the drive reports a change. Answers
 // the number of drives added.
 KELOSIM_API int32_t KELOSim_AddSystemDrives(void);
+
+// Sectors of image and machine drives that could not be read and were delivered as silence
+// (BASS_CONFIG_CD_SKIPERROR) since the process started or the last KELOSim_Reset: how a tool sees
+// what a player hears as a gap.
+KELOSIM_API int64_t KELOSim_GetSkippedSectors(void);
 
 // ---- Discs ---------------------------------------------------------------------------------------
 

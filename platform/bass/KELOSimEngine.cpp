@@ -4,6 +4,8 @@
 
 #if KELOSIM_WITH_CDIO
 #include "platform/bass/KELOSimCdioDrive.h"
+#include "platform/bass/KELOSimImageDrive.h"
+#include "platform/bass/KELOSimTOCDisc.h"
 #endif
 
 namespace {
@@ -13,7 +15,7 @@ std::shared_ptr<const TKELOSimTOCDisc> OpenImage(const std::string& Path, std::s
   return OpenKELOSimImage(Path, Message);
 }
 #else
-// Disc images are read through libcdio, which the Win32 build does without.
+// Disc images are read natively only (our reader needs libsndfile, .nrg needs libcdio).
 std::shared_ptr<const TKELOSimDisc> OpenImage(const std::string& Path, std::string& Message) {
   Message = Path + ": disc images are not supported by this build";
   return nullptr;
@@ -24,7 +26,7 @@ std::shared_ptr<TKELOSimDrive> ImageDrive(int32_t Letter, const std::string& Pat
   auto Image = OpenImage(Path, Message);
   if (!Image) return nullptr;
 #if KELOSIM_WITH_CDIO
-  return std::make_shared<TKELOSimCdioDrive>(Letter, Path, std::move(Image));
+  return std::make_shared<TKELOSimImageDrive>(Letter, Path, std::move(Image));
 #else
   return nullptr;
 #endif
@@ -51,6 +53,9 @@ void TKELOSimEngine::Reset() {
   FEmulation.Reset();
   FRecorder.ClearSwitches();
   FRecorder.Clear();
+#if KELOSIM_WITH_CDIO
+  KELOSimClearSkippedSectors();
+#endif
 }
 
 void TKELOSimEngine::ClearFailures() {
@@ -99,7 +104,7 @@ int32_t TKELOSimEngine::AddImageDrive(int32_t Letter, const std::string& Path, s
     return -1;
   }
 #if KELOSIM_WITH_CDIO
-  if (!FEmulation.InsertDrives({std::make_shared<TKELOSimCdioDrive>(Chosen, Path, std::move(Image))}, Message))
+  if (!FEmulation.InsertDrives({std::make_shared<TKELOSimImageDrive>(Chosen, Path, std::move(Image))}, Message))
     return -1;
 #endif
   return FEmulation.IndexOf(Chosen);

@@ -1,6 +1,7 @@
 #include "platform/bass/KELOSimTOCDisc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -29,6 +30,10 @@ std::vector<int64_t> TrackLengths(const TKELOSimTOC& TOC) {
   }
   return Lengths;
 }
+
+std::atomic<int64_t> SkippedSectors{0};
+
+void KELOSimCountSkippedSector() { SkippedSectors.fetch_add(1, std::memory_order_relaxed); }
 
 std::shared_ptr<const std::string> Shared(std::string Text) {
   return Text.empty() ? nullptr : std::make_shared<const std::string>(std::move(Text));
@@ -66,27 +71,32 @@ class TTrackReader final : public TKELOSimTrackReader {
       ErrorCode = BASS_ERROR_POSITION;
       return false;
     }
-    const uint32_t Count = std::min(FSource->ReadSize(), FSectors - Sector);
+    uint32_t Count = std::min(FSource->ReadSize(), FSectors - Sector);
     FWindow.assign(size_t{Count} * SectorBytes, 0);
-    if (!FSource->ReadSectors(FTrack, Sector, Count, FWindow.data()) && !ReadOneByOne(Sector, Count, ErrorCode))
-      return false;
+    if (!FSource->ReadSectors(FTrack, Sector, Count, FWindow.data())) {
+      Count = ReadOneByOne(Sector, Count);
+      if (Count == 0) {
+        ErrorCode = BASS_ERROR_NOCD;
+        return false;
+      }
+      FWindow.resize(size_t{Count} * SectorBytes);
+    }
     FWindowFirst = Sector;
     FWindowSectors = Count;
     return true;
   }
 
-  // One sector at a time, so that a bad sector costs itself only.
-  bool ReadOneByOne(uint32_t First, uint32_t Count, int32_t& ErrorCode) {
+  // One sector at a time, so that a bad sector costs itself only: skipped, it is silence (and
+  // counted); otherwise the window ends before it. Answers the sectors the window holds.
+  uint32_t ReadOneByOne(uint32_t First, uint32_t Count) {
     for (uint32_t Index = 0; Index < Count; ++Index) {
       uint8_t* Place = FWindow.data() + size_t{Index} * SectorBytes;
       if (ReadSector(First + Index, Place)) continue;
-      if (!FSettings.SkipErrors) {
-        ErrorCode = BASS_ERROR_NOCD;
-        return false;
-      }
+      if (!FSettings.SkipErrors) return Index;
       std::memset(Place, 0, SectorBytes);
+      KELOSimCountSkippedSector();
     }
-    return true;
+    return Count;
   }
 
   bool ReadSector(uint32_t Sector, uint8_t* Place) const {
@@ -105,6 +115,10 @@ class TTrackReader final : public TKELOSimTrackReader {
 };
 
 }  // namespace
+
+int64_t KELOSimSkippedSectors() { return SkippedSectors.load(std::memory_order_relaxed); }
+
+void KELOSimClearSkippedSectors() { SkippedSectors.store(0, std::memory_order_relaxed); }
 
 TKELOSimTOCDisc::TKELOSimTOCDisc(std::shared_ptr<const TKELOSimDiscSource> Source) : FSource(std::move(Source)) {
   const TKELOSimTOC& Pressed = FSource->TOC();

@@ -9,6 +9,11 @@
 #include "platform/bass/KELOSimDiscSource.h"
 #include "platform/bass/KELOSimDrive.h"
 
+// Sectors the reads of every such disc delivered as silence under BASS_CONFIG_CD_SKIPERROR
+// because they could not be read, since the start or the last clear.
+int64_t KELOSimSkippedSectors();
+void KELOSimClearSkippedSectors();
+
 class TKELOSimTOCDisc final : public TKELOSimDisc {
  public:
   // No tracks when the source's TOC is not a disc's.

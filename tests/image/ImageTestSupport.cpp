@@ -152,7 +152,9 @@ std::string MusicBrainzID(const TKELOImageTOC& TOC) {
   if (Audio == 0) {
     Audio = TOC.TrackStarts.size();
   } else if (Audio < TOC.TrackStarts.size()) {
-    LeadOut = TOC.TrackStarts[Audio] - 11400;
+    // A data track too close for the session gap shares the audio's session.
+    const int32_t DataStart = TOC.TrackStarts[Audio];
+    LeadOut = DataStart - 11400 > TOC.TrackStarts[Audio - 1] ? DataStart - 11400 : DataStart;
   }
   int Offsets[100] = {};
   Offsets[0] = LeadOut;

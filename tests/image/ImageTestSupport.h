@@ -59,5 +59,6 @@ std::unique_ptr<const TKELOImage> Mount(const std::string& Path);
 // (data tracks included) and the real lead-out.
 std::string CDDBQuery(const TKELOImageTOC& TOC);
 // The MusicBrainz disc id through libdiscid, over the audio session: a trailing run of data
-// tracks is left out, the session ending 11400 frames before the first of them.
+// tracks is left out, the session ending 11400 frames before the first of them (at it, when it
+// lies too close for that gap).
 std::string MusicBrainzID(const TKELOImageTOC& TOC);

@@ -3,7 +3,8 @@
 #         [-DEXIT=0] [-DOUT=regex] [-DNOT_OUT=regex] [-DERR=regex] [-DWAVS=path=bytes;...] [-DFILES=path;...]
 #         [-DTERMINAL=ON] [-DIMAGE=ON] [-DAUDIO=path=word;...] [-DTAGS=path=regex;...]
 #         [-DABSENT=path;...] [-DPLANT=path=text;...] [-DFOLDERS=path;...] [-DLINKS=path=target;...]
-#         [-DSTDOUT_FILE=path] [-DCOLUMNS=n] [-DKEEP=path=text;...] [-DPIPE=ON] -P RunKeloHost.cmake
+#         [-DSTDOUT_FILE=path] [-DCOLUMNS=n] [-DKEEP=path=text;...] [-DPIPE=ON]
+#         [-DPREPARE=command;args] [-DAFTER=command;args] [-DWITHIN=seconds] -P RunKeloHost.cmake
 # WORK is made empty first and is the current folder of every run, so relative paths land there.
 # BEFORE is a first run (it must succeed), for what a second run finds left behind; THEN
 # separates several. KEEP: the file still holds exactly that text afterwards.
@@ -17,13 +18,15 @@
 # symbolic links. STDOUT_FILE keeps standard output as a file (for audio written to it).
 # COLUMNS sets the terminal's width for TERMINAL runs. Standard output shows a carriage return
 # as <cr> and an escape as <esc>.
+# PREPARE runs in WORK before kelo-host and AFTER after it (both must succeed); WITHIN: the run
+# ends within that many seconds.
 # IMAGE writes disc.cue and disc.bin into WORK first: two tracks with CD-Text, of 1 and 2 seconds,
 # whose audio bytes repeat "abcd" and "wxyz". AUDIO: the file's audio is that word repeated.
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED EXIT)
   set(EXIT 0)
 endif()
-foreach(list ARGS BEFORE WAVS FILES ENV EMULATOR AUDIO TAGS ABSENT PLANT FOLDERS LINKS KEEP)
+foreach(list ARGS BEFORE WAVS FILES ENV EMULATOR AUDIO TAGS ABSENT PLANT FOLDERS LINKS KEEP PREPARE AFTER)
   string(REPLACE "\\;" ";" ${list} "${${list}}")
 endforeach()
 
@@ -46,6 +49,13 @@ FILE "disc.bin" BINARY
     PERFORMER "Guest Player"
     INDEX 01 00:01:00
 ]])
+endif()
+
+if(PREPARE)
+  execute_process(COMMAND ${PREPARE} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE prepared)
+  if(NOT prepared EQUAL 0)
+    message(FATAL_ERROR "preparing the run (${PREPARE}) failed: ${prepared}")
+  endif()
 endif()
 
 foreach(entry IN LISTS PLANT)
@@ -79,7 +89,8 @@ function(run_kelo_host arguments out_result out_output out_errors)
   if(PIPE)
     set(pipe COMMAND cat)  # standard output is a pipe, which cannot be rewound
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENV} ${command} ${pipe}
+  # Each run paces its web requests in a runtime folder of its own, never in the user's.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_RUNTIME_DIR=${WORK}/.runtime" ${ENV} ${command} ${pipe}
                   WORKING_DIRECTORY "${WORK}"
                   RESULT_VARIABLE result ${capture} ERROR_VARIABLE errors)
   string(REPLACE "\r\n" "\n" output "${output}")
@@ -107,10 +118,25 @@ foreach(word IN LISTS BEFORE ITEMS THEN)
   endif()
 endforeach()
 
+string(TIMESTAMP started "%s%f")
 run_kelo_host("${ARGS}" result output errors)
+string(TIMESTAMP ended "%s%f")
 set(report "kelo-host ${ARGS}\nexit ${result}\n--- stdout\n${output}--- stderr\n${errors}")
 if(NOT result EQUAL EXIT)
   message(FATAL_ERROR "expected exit ${EXIT}\n${report}")
+endif()
+if(DEFINED WITHIN)
+  math(EXPR took "(${ended} - ${started}) / 1000")
+  math(EXPR limit "${WITHIN} * 1000")
+  if(took GREATER limit)
+    message(FATAL_ERROR "the run took ${took} ms, more than ${WITHIN} s\n${report}")
+  endif()
+endif()
+if(AFTER)
+  execute_process(COMMAND ${AFTER} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE checked)
+  if(NOT checked EQUAL 0)
+    message(FATAL_ERROR "the check after the run (${AFTER}) failed: ${checked}\n${report}")
+  endif()
 endif()
 if(DEFINED OUT AND NOT output MATCHES "${OUT}")
   message(FATAL_ERROR "stdout does not match\n${OUT}\n${report}")

@@ -18,10 +18,12 @@ void MountImage(const std::string& File) {
   char Error[512] = {};
   // The first free letter from D on, after the drives mounted before.
   if (KELOSim_AddImageDrive(-1, File.c_str(), Error, sizeof Error) < 0)
-    throw EKeloHostFailure{"cannot mount the image " + File + ": " + Error, KeloHostExitUsage};
+    throw EKeloHostFailure{"cannot mount the image " + File + ": " + Error};
 }
 
 }  // namespace
+
+int64_t SkippedSectors() { return KELOSim_GetSkippedSectors(); }
 
 std::filesystem::path DemoDrivesFile() { return PathOf(TKeloModule::ProgramFolder()) / "demo.drives"; }
 

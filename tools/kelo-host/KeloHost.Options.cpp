@@ -137,7 +137,8 @@ TKeloHostOptions ParseOptions(const std::vector<std::string>& Args) {
 std::string OptionsHelp() {
   return "  --demo               mount the built-in demo drives D and E\n"
          "  --drives FILE        mount the simulated drives a description file lists\n"
-         "  --image FILE.cue     mount a disc image as a drive (repeatable)\n"
+         "  --image FILE         mount a disc image as a drive (repeatable): a cue sheet,\n"
+         "                       a cdrdao .toc file or an .nrg image\n"
          "  --profile DIR        the player's profile folder, where CDDB.db lives\n"
          "  --offline            run without the player's HTTP client: no web service\n"
          "  --web-origin URL     send the web requests to URL (scheme, host, port)\n"

@@ -4,6 +4,7 @@
 
 #include "sdk/apiDecoders.h"
 #include "tools/kelo-host/KeloHost.Discs.h"
+#include "tools/kelo-host/KeloHost.DriveSources.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.Files.h"
 #include "tools/kelo-host/KeloHost.Progress.h"
@@ -79,6 +80,7 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   TKeloHostOutput File(Output, Session.Options().Force);
   const std::unique_ptr<TKeloHostAudioWriter> Writer =
       MakeWriter(Session.Options().Format, File, Result.Format, Tags, Total);
+  const int64_t SkippedBefore = SkippedSectors();
   Progress.StartTrack(File.IsStandardOutput() ? "standard output" : HostText(PathText(Output.filename())), Total);
   std::vector<uint8_t> Buffer(ReadBufferSize);
   for (;;) {
@@ -94,9 +96,15 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   Writer->Finish(Result.Bytes);
   File.Commit();
   Progress.FinishTrack();
+  // The audio is kept (a user may want what could be read), but the rip failed.
+  const std::string Where = File.IsStandardOutput() ? "standard output" : HostText(PathText(Output));
   if (Total > 0 && Result.Bytes != Total)
-    Fail("the decoder reported " + std::to_string(Total) + " bytes but delivered " + std::to_string(Result.Bytes) +
-         (File.Seekable() ? "" : ": the header, written first, announced the reported size"));
+    throw EKeloHostFailure{"the decoder reported " + std::to_string(Total) + " bytes but delivered " +
+                           std::to_string(Result.Bytes) + ": " + Where + " is short" +
+                           (File.Seekable() ? "" : " (its header, written first, announced the reported size)")};
+  if (const int64_t Skipped = SkippedSectors() - SkippedBefore; Skipped > 0)
+    throw EKeloHostFailure{std::to_string(Skipped) + (Skipped == 1 ? " sector" : " sectors") +
+                           " of the disc could not be read: silence in their place in " + Where};
   return Result;
 }
 

@@ -99,7 +99,8 @@ int Run(const std::vector<std::string>& ProgramArgs) {
   const std::string Name = Command.Name;
   if (Failed(Session.StartupResult()) && Name != "plugin" && Name != "cache")
     return Fail("the plugin did not start (" + ResultText(Session.StartupResult()) +
-                    "): can it keep CDDB.db in the profile folder " + PathText(Session.ProfileFolder()) + "?",
+                    "): the player's core refused one of its extensions or services, or memory ran out "
+                    "(\"kelo-host plugin\" shows what it registered)",
                 KeloHostExitModule);
   return Command.Run(Session, Args);
 }

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -94,17 +96,29 @@ class TSoundFile final : public TKELOImageFile {
     std::memset(Target + Stored, 0, Count - Stored);
     if (Stored == 0) return true;
     const auto Frames = static_cast<sf_count_t>(Stored / BytesPerSampleFrame);
-    std::vector<int16_t> Samples(static_cast<size_t>(Frames) * 2);
+    const size_t Count16 = static_cast<size_t>(Frames) * 2;
+    const std::unique_ptr<int16_t[]> Samples(new int16_t[Count16]);  // filled by the decoder
     {
       // A libsndfile handle keeps one position: one reader at a time.
       std::lock_guard Guard(FLock);
-      if (sf_seek(FSound, static_cast<sf_count_t>(Offset / BytesPerSampleFrame), SEEK_SET) < 0) return false;
-      if (sf_readf_short(FSound, Samples.data(), Frames) != Frames) return false;
+      // Reads mostly follow one another: a seek in a compressed file decodes from a block's start.
+      const auto First = static_cast<sf_count_t>(Offset / BytesPerSampleFrame);
+      if (First != FPosition && sf_seek(FSound, First, SEEK_SET) < 0) {
+        FPosition = -1;
+        return false;
+      }
+      FPosition = -1;
+      if (sf_readf_short(FSound, Samples.get(), Frames) != Frames) return false;
+      FPosition = First + Frames;
     }
-    for (size_t Index = 0; Index < Samples.size(); ++Index) {
-      const auto Sample = static_cast<uint16_t>(Samples[Index]);
-      Target[2 * Index] = static_cast<uint8_t>(Sample & 0xFF);
-      Target[2 * Index + 1] = static_cast<uint8_t>(Sample >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(Target, Samples.get(), Count16 * 2);
+    } else {
+      for (size_t Index = 0; Index < Count16; ++Index) {
+        const auto Sample = static_cast<uint16_t>(Samples[Index]);
+        Target[2 * Index] = static_cast<uint8_t>(Sample & 0xFF);
+        Target[2 * Index + 1] = static_cast<uint8_t>(Sample >> 8);
+      }
     }
     return true;
   }
@@ -112,6 +126,7 @@ class TSoundFile final : public TKELOImageFile {
  private:
   SNDFILE* FSound;
   mutable std::mutex FLock;
+  mutable sf_count_t FPosition = 0;  // the handle's frame, -1 when unknown (after a failure)
 };
 
 int BitsOf(int Format) {

@@ -1,4 +1,4 @@
-#include "tests/cdio/CdioTestSupport.h"
+#include "tests/image_drives/ImageDriveTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,17 +8,6 @@
 
 #include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimControl.h"
-
-TTempFolder::TTempFolder() {
-  std::string Template = (std::filesystem::temp_directory_path() / "kelo-cdio-XXXXXX").string();
-  if (!mkdtemp(Template.data())) throw std::runtime_error("no temporary folder");
-  FPath = Template;
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code Error;
-  std::filesystem::remove_all(FPath, Error);
-}
 
 uint8_t ImageByte(uint64_t Offset) {
   return static_cast<uint8_t>((Offset * 0x9E3779B97F4A7C15ull) >> 56) ^ static_cast<uint8_t>(Offset / Sector);
@@ -30,7 +19,7 @@ void WritePattern(std::ofstream& File, uint64_t FirstSector, uint64_t Sectors) {
   std::vector<char> Buffer(Sector);
   File.seekp(static_cast<std::streamoff>(FirstSector * Sector));
   for (uint64_t Index = FirstSector; Index < FirstSector + Sectors; ++Index) {
-    for (int32_t Byte = 0; Byte < Sector; ++Byte) Buffer[Byte] = static_cast<char>(ImageByte(Index * Sector + Byte));
+    for (uint32_t Byte = 0; Byte < Sector; ++Byte) Buffer[Byte] = static_cast<char>(ImageByte(Index * Sector + Byte));
     File.write(Buffer.data(), Sector);
   }
 }
@@ -51,17 +40,6 @@ void WriteSparseBin(const std::string& Path, uint64_t Sectors, const std::vector
   ASSERT_TRUE(File.good()) << Path;
 }
 
-void WriteText(const std::string& Path, const std::string& Text) {
-  std::ofstream File(Path, std::ios::binary | std::ios::trunc);
-  File << Text;
-  ASSERT_TRUE(File.good()) << Path;
-}
-
-std::string MSF(int32_t Sectors) {
-  char Text[16];
-  std::snprintf(Text, sizeof Text, "%02d:%02d:%02d", Sectors / 4500, Sectors / 75 % 60, Sectors % 75);
-  return Text;
-}
 
 void Mount(int32_t Letter, const std::string& Path) {
   char Error[512];

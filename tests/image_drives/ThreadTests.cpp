@@ -7,7 +7,7 @@
 
 #include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimControl.h"
-#include "tests/cdio/CdioTestSupport.h"
+#include "tests/image_drives/ImageDriveTestSupport.h"
 
 namespace {
 

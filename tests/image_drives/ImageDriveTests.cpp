@@ -10,7 +10,7 @@
 #include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimControl.h"
 #include "platform/bass/KELOSimDiscID.h"
-#include "tests/cdio/CdioTestSupport.h"
+#include "tests/image_drives/ImageDriveTestSupport.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const int32_t AudioStarts[] = {Track1, Track2, -1, Track4};
 const int32_t AudioSectors[] = {Track2 - Track1, DataTrack - Track2, -1, BinEnd - Track4};
 
 std::string MainSheet() {
-  // Written in Windows-1252, as libcdio reads a sheet's texts byte by byte.
+  // Written in Windows-1252, as sheets that are not UTF-8 mostly are.
   return "TITLE \"Caf\xE9 Sessions\"\r\n"
          "PERFORMER \"The Testers\"\r\n"
          "GENRE \"Ambient\"\r\n"
@@ -133,9 +133,9 @@ TEST_F(ImageDrive, SeeksLandOnWholeSampleFrames) {
   const DWORD Handle = Stream(3);
   const QWORD Length = QWORD(AudioSectors[3]) * Sector;
   const uint64_t TrackOffset = uint64_t(Track4) * Sector;
-  // Sector edges, the edges of what one libcdio read fetches, odd bytes, the end.
-  for (const QWORD Position : {QWORD{0}, QWORD{1}, QWORD{2351}, QWORD{2352}, QWORD{2353}, QWORD{64 * 2352 - 1},
-                               QWORD{64 * 2352}, QWORD{Length / 2 + 3}, QWORD{Length - 4}, QWORD{Length - 1},
+  // Sector edges, the edges of what one read of the image fetches (32 sectors), odd bytes, the end.
+  for (const QWORD Position : {QWORD{0}, QWORD{1}, QWORD{2351}, QWORD{2352}, QWORD{2353}, QWORD{32 * 2352 - 1},
+                               QWORD{32 * 2352}, QWORD{Length / 2 + 3}, QWORD{Length - 4}, QWORD{Length - 1},
                                QWORD{100}}) {
     SCOPED_TRACE(Position);
     ASSERT_NE(BASS_ChannelSetPosition(Handle, Position, BASS_POS_BYTE), 0);
@@ -292,8 +292,8 @@ TEST_F(ImageDrive, OneStreamPerDriveUnlessFreeOld) {
 }
 
 // A sector that cannot be read: silence in its place with BASS_CONFIG_CD_SKIPERROR, so the track
-// keeps its length; without it a failed read that does not move. (libcdio reports a read that
-// gets part of its sectors as done: what it could not read is silence either way.)
+// keeps its length; without it a failed read that does not move, while the sectors before it still
+// read.
 TEST_F(ImageDrive, ReadErrorsBecomeSilenceWhenSkipped) {
   MountMain();
   // The .bin loses its last 100 sectors after the image was mounted.
@@ -347,10 +347,10 @@ TEST_F(ImageDrive, LettersFromDOnAndWhatCannotBeMounted) {
   } Refused[] = {
       {"letter taken", LetterD, Sheet, "drive D exists already"},
       {"letter past Z", 26, Sheet, "drive letters are 0 (A) to 25 (Z)"},
-      {"no such file", -1, Folder / "missing.cue", "missing.cue: cannot be opened as a disc image"},
-      {"sheet without its .bin", -1, Folder / "nobin.cue", "nobin.bin"},
-      {"sheet without tracks", -1, Folder / "empty.cue", "empty.cue: its table of contents is not a disc's"},
-      {"tracks out of order", -1, Folder / "backwards.cue", "backwards.cue: its table of contents is not a disc's"},
+      {"no such file", -1, Folder / "missing.cue", "missing.cue\" does not exist"},
+      {"sheet without its .bin", -1, Folder / "nobin.cue", "nobin.cue:1: the file"},
+      {"sheet without tracks", -1, Folder / "empty.cue", "empty.cue: the sheet names no TRACK"},
+      {"tracks out of order", -1, Folder / "backwards.cue", "backwards.cue:4: track 02 starts before"},
   };
   for (const auto& Case : Refused) {
     SCOPED_TRACE(Case.Case);
@@ -393,17 +393,17 @@ TEST_F(ImageDrive, DescriptionFilesMountImages) {
   }
 }
 
-// The other image forms libcdio reads: a cdrdao table of contents with its CD-Text.
-// libcdio takes the file names in it from the working folder, so they are written in full.
+// A cdrdao table of contents with its CD-Text: its file names are relative to its own folder, and
+// raw audio marked SWAP is little-endian (unmarked it is big-endian, cdrdao's default).
 TEST_F(ImageDrive, CdrdaoTableOfContents) {
-  const std::string Raw = Folder / "audio.raw";
-  WriteBin(Raw, 1000);
+  const std::string Raw = "audio.raw";
+  WriteBin(Folder / Raw, 1000);
   WriteText(Folder / "disc.toc",
             "CD_DA\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Toc Album\"\n    PERFORMER \"Toc Artist\"\n  }\n}\n"
             "TRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"One\"\n    PERFORMER \"Solo\"\n  }\n}\n"
-            "FILE \"" + Raw + "\" 0 00:05:00\n"
+            "FILE \"" + Raw + "\" SWAP 0 00:05:00\n"
             "TRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Two\"\n  }\n}\n"
-            "FILE \"" + Raw + "\" 00:05:00 00:08:25\n");
+            "FILE \"" + Raw + "\" SWAP 00:05:00 00:08:25\n");
   Mount(LetterD, Folder / "disc.toc");
   EXPECT_EQ(BASS_CD_GetTracks(0), 2u);
   EXPECT_EQ(BASS_CD_GetTrackLength(0, 0), DWORD{375} * Sector);

@@ -1,7 +1,7 @@
-// The cue sheets of real discs and of other projects' tests, mounted as images: each is copied
-// into a temporary folder beside a (sparse) .bin of the size the disc needs, named as libcdio looks
-// for it (after the sheet). Chosen are the sheets of audio discs held in one file, the only form
-// libcdio reads; sheets of one file per track it cannot place and the image is refused.
+// The cue sheets of real discs and of other projects' tests, mounted as images and read through
+// BASSCD: each is copied into a temporary folder with its FILE line naming a (sparse) .bin of the
+// size the disc needs, so that the sheets of WAVE rips need no sound file. Chosen are the sheets of
+// audio discs held in one file; the image reader's own tests cover the other forms.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +11,7 @@
 
 #include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimControl.h"
-#include "tests/cdio/CdioTestSupport.h"
+#include "tests/image_drives/ImageDriveTestSupport.h"
 
 namespace {
 
@@ -23,6 +23,12 @@ std::string ReadFile(const std::string& Path) {
   std::stringstream Text;
   Text << File.rdbuf();
   return Text.str();
+}
+
+// The sheet with its one FILE line naming Bin, raw little-endian audio.
+std::string WithBin(const std::string& Sheet, const std::string& Bin) {
+  return std::regex_replace(Sheet, std::regex(R"(FILE\s+("[^"]*"|\S+)\s+\w+)", std::regex::icase),
+                            "FILE \"" + Bin + "\" BINARY");
 }
 
 // What the test reads of a sheet itself: each track's INDEX 01 and PREGAP, and the CDDB id a
@@ -144,8 +150,7 @@ TEST_F(FixtureSheets, TracksLengthsAudioAndIdentifiers) {
     }
     const int32_t FileSectors = LeadOut - 150 - Silence;
 
-    // The sheet under the name libcdio reads its .bin by, with the first and the last sector of
-    // each track written.
+    // The .bin with the first and the last sector of each track written.
     std::vector<std::pair<uint64_t, uint64_t>> Filled;
     for (size_t Index = 0; Index < Sheet.Index01.size(); ++Index) {
       const int32_t End = Index + 1 < Sheet.Index01.size() ? Sheet.Index01[Index + 1] : FileSectors;
@@ -153,7 +158,7 @@ TEST_F(FixtureSheets, TracksLengthsAudioAndIdentifiers) {
       Filled.push_back({End - 1, 1});
     }
     WriteSparseBin(Folder / "disc.bin", FileSectors, Filled);
-    WriteText(Folder / "disc.cue", Text);
+    WriteText(Folder / "disc.cue", WithBin(Text, "disc.bin"));
     Mount(LetterD, Folder / "disc.cue");
     Mount(LetterE, Folder / "disc.cue");
 
@@ -210,7 +215,7 @@ TEST_F(FixtureSheets, OneSheetInTwoEncodingsGivesOneTagList) {
   int32_t Letter = LetterD;
   for (const char* Name : {"CueSheetNet_EncodingDetection_1252", "CueSheetNet_EncodingDetection_UTF-8"}) {
     const std::string Base = Folder / Name;
-    WriteText(Base + ".cue", ReadFile(CueFolder + "other/" + Name + ".cue"));
+    WriteText(Base + ".cue", WithBin(ReadFile(CueFolder + "other/" + Name + ".cue"), std::string(Name) + ".bin"));
     WriteSparseBin(Base + ".bin", 200000, {});
     Mount(Letter++, Base + ".cue");
   }
@@ -221,14 +226,10 @@ TEST_F(FixtureSheets, OneSheetInTwoEncodingsGivesOneTagList) {
   EXPECT_EQ(In1252->front(), "TITLE0=Aqualung");
 }
 
-// CD-Text packs as a drive reads them, beside the sheet (CDTEXTFILE; libcdio takes its name from
-// the working folder, so the copy of the sheet names it in full).
+// CD-Text packs as a drive reads them, beside the sheet (CDTEXTFILE, named relative to it).
 TEST_F(FixtureSheets, CDTextPacksBesideTheSheet) {
-  std::string Text = ReadFile(CueFolder + "libcdio/cdtext_2011.cue");
-  const std::string Packs = Folder / "cdtext.cdt";
-  Text.replace(Text.find("\"cdtext.cdt\""), 12, "\"" + Packs + "\"");
-  WriteText(Folder / "cdtext.cue", Text);
-  WriteText(Packs, ReadFile(std::string(KELO_FIXTURES_DIR) + "/cdtext/raw/libcdio_cdtext_2011.cdt"));
+  WriteText(Folder / "cdtext.cue", ReadFile(CueFolder + "libcdio/cdtext_2011.cue"));
+  WriteText(Folder / "cdtext.cdt", ReadFile(std::string(KELO_FIXTURES_DIR) + "/cdtext/raw/libcdio_cdtext_2011.cdt"));
   WriteBin(Folder / "cdtext.bin", 2000);
   Mount(LetterD, Folder / "cdtext.cue");
   // Every tag the packs hold: the disc's, the number-less UPC and DISCID, each track's by number.

@@ -1,5 +1,5 @@
-// Disc images made on the fly for the libcdio drives: a temporary folder, .bin files whose every
-// byte tells where it lies in the file, cue sheets beside them.
+// Disc images made on the fly for the image drives: .bin files whose every byte tells where it lies
+// in the file (the temporary folder, sheets and the other generators are the image reader's).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,24 +10,11 @@
 #include <string>
 #include <vector>
 
-constexpr int32_t Sector = 2352;
+#include "tests/image/ImageTestSupport.h"
+
 constexpr int32_t LetterD = 3;
 constexpr int32_t LetterE = 4;
 constexpr int32_t LetterF = 5;
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TTempFolder {
- public:
-  TTempFolder();
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  const std::filesystem::path& Path() const { return FPath; }
-  std::string operator/(const std::string& Name) const { return (FPath / Name).string(); }
-
- private:
-  std::filesystem::path FPath;
-};
 
 // The byte at Offset of every generated .bin file: neighbouring bytes and sectors differ, so a
 // reader that lands a byte or a sector off is caught.
@@ -37,10 +24,6 @@ uint8_t ImageByte(uint64_t Offset);
 // sector ranges ({first, count}) only and zeros elsewhere, so long discs cost no disk space.
 void WriteBin(const std::string& Path, uint64_t Sectors);
 void WriteSparseBin(const std::string& Path, uint64_t Sectors, const std::vector<std::pair<uint64_t, uint64_t>>& Filled);
-void WriteText(const std::string& Path, const std::string& Text);
-
-// "MM:SS:FF" of a sector count, as cue sheets write positions.
-std::string MSF(int32_t Sectors);
 
 // Mounts an image at Letter through the control API; fails the test with the reason otherwise.
 void Mount(int32_t Letter, const std::string& Path);

@@ -1,0 +1,43 @@
+#include "platform/bass/KELOSimImageDrive.h"
+
+#include <filesystem>
+
+#include "platform/bass/KELOSimCdioDrive.h"
+#include "platform/bass/KELOSimImageSource.h"
+#include "platform/bass/KELOSimText.h"
+#include "platform/bass/image/KELOImageSyntax.h"
+
+namespace {
+
+std::shared_ptr<const std::string> Shared(std::string Text) {
+  return std::make_shared<const std::string>(std::move(Text));
+}
+
+bool ReadByOurReader(const std::string& Path) {
+  return KELOImageHasExtension(Path, ".CUE") || KELOImageHasExtension(Path, ".TOC");
+}
+
+}  // namespace
+
+std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
+  if (!ReadByOurReader(Path)) return OpenKELOSimCdioImage(Path, Message);
+  TKELOImageOpened Opened = OpenKELOImage(Path);
+  if (!Opened.Image) {
+    Message = std::move(Opened.Message);
+    return nullptr;
+  }
+  auto Disc = std::make_shared<const TKELOSimTOCDisc>(std::make_shared<const TKELOSimImageSource>(std::move(Opened.Image)));
+  if (Disc->TrackCount() == 0) {
+    Message = Path + ": its table of contents is not a disc's";
+    return nullptr;
+  }
+  return Disc;
+}
+
+TKELOSimImageDrive::TKELOSimImageDrive(int32_t Letter, const std::string& Path,
+                                       std::shared_ptr<const TKELOSimTOCDisc> Disc)
+    : FLetter(Letter),
+      FVendor(Shared("Disc image")),
+      FProduct(Shared(KELOSimUTF8ToWindows1252(std::filesystem::path(Path).filename().string()))),
+      FRevision(Shared("")),
+      FDisc(std::move(Disc)) {}

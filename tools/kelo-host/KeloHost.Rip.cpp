@@ -13,8 +13,10 @@
 
 namespace {
 
-// What the player asks for in one ReadData: a whole number of 16-bit stereo frames.
-constexpr int32_t ReadBufferSize = 16384;
+// What one ReadData asks for: 448 CD sectors, a whole number of frames in every sample format.
+// Whole sectors let the drive read them straight into the buffer, and no smaller than the output's
+// own buffer, each read goes to the file in one write without being copied again.
+constexpr int32_t ReadBufferSize = 448 * 2352;
 constexpr int ExitInterrupted = 128;  // plus the signal's number, as shells report it
 
 // Why a URI the decoder factory refused cannot be played, in the user's terms.

@@ -15,8 +15,8 @@
 namespace {
 
 // What one ReadData asks for: 448 CD sectors, a whole number of frames in every sample format.
-// Whole sectors let the drive read them straight into the buffer, and no smaller than the output's
-// own buffer, each read goes to the file in one write without being copied again.
+// Whole sectors are read straight into the buffer, and as it is no smaller than the output's own
+// buffer, each read goes to the file in one write without being copied again.
 constexpr int32_t ReadBufferSize = 448 * 2352;
 // The read buffer starts on a page: the system copies into it at full speed.
 constexpr std::align_val_t ReadBufferAlignment{4096};

@@ -7,9 +7,9 @@
 
 namespace {
 
-// Sectors one read fetches: 75 KiB, which stay in the processor's cache while they are copied on
-// (measured faster than both smaller and larger reads).
-constexpr uint32_t ImageReadSectors = 32;
+// Sectors one read fetches: about 1 MiB, so that a large whole-sector read of the player costs
+// one read of the file straight into its buffer (measured faster than 32, 128 and 512).
+constexpr uint32_t ImageReadSectors = 446;
 
 const char* TagOf(TKELOImageTextKind Kind) {
   switch (Kind) {

@@ -39,8 +39,9 @@ std::shared_ptr<const std::string> Shared(std::string Text) {
   return Text.empty() ? nullptr : std::make_shared<const std::string>(std::move(Text));
 }
 
-// Reads one track through a window of consecutive sectors, so that player-sized reads and reads
-// straddling sector boundaries cost one source read per window.
+// Reads one track: whole sectors straight into the caller's buffer, and the pieces of sectors that
+// player-sized reads straddle through a window of consecutive sectors, so that each costs one
+// source read per window.
 class TTrackReader final : public TKELOSimTrackReader {
  public:
   TTrackReader(std::shared_ptr<const TKELOSimDiscSource> Source, size_t Track, uint32_t Sectors)
@@ -52,11 +53,20 @@ class TTrackReader final : public TKELOSimTrackReader {
     auto* Target = static_cast<uint8_t*>(Buffer);
     while (Count > 0) {
       const auto Sector = static_cast<uint32_t>(Offset / SectorBytes);
-      if (!(Sector >= FWindowFirst && Sector < FWindowFirst + FWindowSectors) && !Fill(Sector, ErrorCode))
-        return false;
-      const uint64_t From = Offset - uint64_t{FWindowFirst} * SectorBytes;
-      const auto Take = static_cast<uint32_t>(std::min<uint64_t>(Count, FWindow.size() - From));
-      std::memcpy(Target, FWindow.data() + From, Take);
+      const bool InWindow = Sector >= FWindowFirst && Sector < FWindowFirst + FWindowSectors;
+      uint32_t Take = 0;
+      if (!InWindow && Offset % SectorBytes == 0 && Count >= SectorBytes && Sector < FSectors) {
+        Take = ReadStraight(Sector, Count / SectorBytes, Target);
+        if (Take == 0) {
+          ErrorCode = BASS_ERROR_NOCD;
+          return false;
+        }
+      } else {
+        if (!InWindow && !Fill(Sector, ErrorCode)) return false;
+        const uint64_t From = Offset - uint64_t{FWindowFirst} * SectorBytes;
+        Take = static_cast<uint32_t>(std::min<uint64_t>(Count, FWindow.size() - From));
+        std::memcpy(Target, FWindow.data() + From, Take);
+      }
       Target += Take;
       Offset += Take;
       Count -= Take;
@@ -65,6 +75,13 @@ class TTrackReader final : public TKELOSimTrackReader {
   }
 
  private:
+  // Up to Wanted whole sectors from Sector on into Target, as many per source read as the source
+  // takes. Answers the bytes delivered, which end before a sector that could not be read.
+  uint32_t ReadStraight(uint32_t Sector, uint32_t Wanted, uint8_t* Target) {
+    const uint32_t Count = std::min({Wanted, FSource->ReadSize(), FSectors - Sector});
+    return ReadRun(Sector, Count, Target) * SectorBytes;
+  }
+
   bool Fill(uint32_t Sector, int32_t& ErrorCode) {
     FWindowSectors = 0;
     if (Sector >= FSectors) {
@@ -72,28 +89,28 @@ class TTrackReader final : public TKELOSimTrackReader {
       return false;
     }
     uint32_t Count = std::min(FSource->ReadSize(), FSectors - Sector);
-    FWindow.assign(size_t{Count} * SectorBytes, 0);
-    if (!FSource->ReadSectors(FTrack, Sector, Count, FWindow.data())) {
-      Count = ReadOneByOne(Sector, Count);
-      if (Count == 0) {
-        ErrorCode = BASS_ERROR_NOCD;
-        return false;
-      }
-      FWindow.resize(size_t{Count} * SectorBytes);
+    FWindow.resize(size_t{Count} * SectorBytes);
+    Count = ReadRun(Sector, Count, FWindow.data());
+    if (Count == 0) {
+      ErrorCode = BASS_ERROR_NOCD;
+      return false;
     }
+    FWindow.resize(size_t{Count} * SectorBytes);
     FWindowFirst = Sector;
     FWindowSectors = Count;
     return true;
   }
 
-  // One sector at a time, so that a bad sector costs itself only: skipped, it is silence (and
-  // counted); otherwise the window ends before it. Answers the sectors the window holds.
-  uint32_t ReadOneByOne(uint32_t First, uint32_t Count) {
+  // Count sectors in one source read; when that fails, one at a time, so that a bad sector costs
+  // itself only: skipped, it is silence (and counted); otherwise the run ends before it. Answers
+  // the sectors delivered.
+  uint32_t ReadRun(uint32_t First, uint32_t Count, uint8_t* Place) const {
+    if (FSource->ReadSectors(FTrack, First, Count, Place)) return Count;
     for (uint32_t Index = 0; Index < Count; ++Index) {
-      uint8_t* Place = FWindow.data() + size_t{Index} * SectorBytes;
-      if (ReadSector(First + Index, Place)) continue;
+      uint8_t* Sector = Place + size_t{Index} * SectorBytes;
+      if (ReadSector(First + Index, Sector)) continue;
       if (!FSettings.SkipErrors) return Index;
-      std::memset(Place, 0, SectorBytes);
+      std::memset(Sector, 0, SectorBytes);
       KELOSimCountSkippedSector();
     }
     return Count;

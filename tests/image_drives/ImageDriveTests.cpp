@@ -112,8 +112,9 @@ TEST_F(ImageDrive, TracksLengthsAndTheDataTrack) {
 
 TEST_F(ImageDrive, EveryTrackReadsBackByteForByte) {
   MountMain();
-  // Read sizes of the player, of one sector and of sizes that cut sectors anywhere.
-  for (const uint32_t Chunk : {16384u, 2352u, 1000u, 2353u}) {
+  // Read sizes of the player, of one sector, of many whole sectors and of sizes that cut sectors
+  // anywhere.
+  for (const uint32_t Chunk : {16384u, 2352u, 100u * 2352u, 1000u, 2353u}) {
     for (const DWORD Track : {0u, 1u, 3u}) {
       SCOPED_TRACE(testing::Message() << "track " << Track << ", reads of " << Chunk);
       const DWORD Handle = Stream(Track);
@@ -303,10 +304,16 @@ TEST_F(ImageDrive, ReadErrorsBecomeSilenceWhenSkipped) {
 
   ASSERT_NE(BASS_SetConfig(BASS_CONFIG_CD_RETRY, 0), 0);
   ASSERT_NE(BASS_SetConfig(BASS_CONFIG_CD_SKIPERROR, 1), 0);
-  const std::vector<uint8_t> Data = ReadTrack(3);
-  ASSERT_EQ(Data.size(), size_t(AudioSectors[3]) * Sector);
-  EXPECT_TRUE(MatchesImage(uint64_t(Track4) * Sector, Data.data(), Readable));
-  EXPECT_EQ(std::count(Data.begin() + static_cast<ptrdiff_t>(Readable), Data.end(), 0), Lost * Sector);
+  // Reads of the player's size, and of whole sectors that reach past the loss in one read.
+  for (const uint32_t Chunk : {16384u, 150u * Sector}) {
+    SCOPED_TRACE(testing::Message() << "reads of " << Chunk);
+    const int64_t SkippedBefore = KELOSim_GetSkippedSectors();
+    const std::vector<uint8_t> Data = ReadTrack(3, 0, Chunk);
+    ASSERT_EQ(Data.size(), size_t(AudioSectors[3]) * Sector);
+    EXPECT_TRUE(MatchesImage(uint64_t(Track4) * Sector, Data.data(), Readable));
+    EXPECT_EQ(std::count(Data.begin() + static_cast<ptrdiff_t>(Readable), Data.end(), 0), Lost * Sector);
+    EXPECT_EQ(KELOSim_GetSkippedSectors() - SkippedBefore, Lost);
+  }
 
   ASSERT_NE(BASS_SetConfig(BASS_CONFIG_CD_SKIPERROR, 0), 0);
   const DWORD Handle = Stream(3);

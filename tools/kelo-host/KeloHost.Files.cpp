@@ -194,19 +194,30 @@ void TKeloHostOutput::CloseFile() noexcept {
 void TKeloHostOutput::Write(const void* Data, size_t Size) {
   if (Size == 0) return;  // an empty chunk may come without a buffer
   const auto* Bytes = static_cast<const char*>(Data);
+  // A piece as large as the buffer goes out as it is: copying it into the buffer first gains no
+  // fewer writes.
+  if (Size >= OutputBufferSize) {
+    Flush();
+    WriteAll(Bytes, Size);
+    return;
+  }
   FBuffer.insert(FBuffer.end(), Bytes, Bytes + Size);
   if (FBuffer.size() >= OutputBufferSize) Flush();
 }
 
 void TKeloHostOutput::Flush() {
+  WriteAll(FBuffer.data(), FBuffer.size());
+  FBuffer.clear();
+}
+
+void TKeloHostOutput::WriteAll(const char* Data, size_t Size) {
   size_t Done = 0;
-  while (Done < FBuffer.size()) {
-    const auto Written = SystemWrite(FHandle, FBuffer.data() + Done, FBuffer.size() - Done);
+  while (Done < Size) {
+    const auto Written = SystemWrite(FHandle, Data + Done, Size - Done);
     if (Written < 0 && errno == EINTR) continue;
     if (Written <= 0) Failed("cannot write");
     Done += static_cast<size_t>(Written);
   }
-  FBuffer.clear();
 }
 
 void TKeloHostOutput::Seek(int64_t Offset) {

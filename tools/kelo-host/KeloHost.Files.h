@@ -57,6 +57,7 @@ class TKeloHostOutput {
   void OpenPartial();
   [[noreturn]] void Failed(const char* What);
   void Flush();
+  void WriteAll(const char* Data, size_t Size);
   void CloseFile() noexcept;
 
   std::filesystem::path FFinal;

@@ -1,6 +1,7 @@
 #include "tools/kelo-host/KeloHost.Rip.h"
 
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "sdk/apiDecoders.h"
 #include "tools/kelo-host/KeloHost.Discs.h"
@@ -13,8 +14,12 @@
 
 namespace {
 
-// What the player asks for in one ReadData: a whole number of 16-bit stereo frames.
-constexpr int32_t ReadBufferSize = 16384;
+// What one ReadData asks for: 448 CD sectors, a whole number of frames in every sample format.
+// Whole sectors are read straight into the buffer, and as it is no smaller than the output's own
+// buffer, each read goes to the file in one write without being copied again.
+constexpr int32_t ReadBufferSize = 448 * 2352;
+// The read buffer starts on a page: the system copies into it at full speed.
+constexpr std::align_val_t ReadBufferAlignment{4096};
 constexpr int ExitInterrupted = 128;  // plus the signal's number, as shells report it
 
 // Why a URI the decoder factory refused cannot be played, in the user's terms.
@@ -44,6 +49,15 @@ std::string DecoderReport(TPlayerErrorInfo& ErrorInfo) {
 void StopWhenInterrupted() {
   if (const int Signal = InterruptSignal())
     throw EKeloHostFailure{"interrupted: the unfinished file is removed", ExitInterrupted + Signal};
+}
+
+struct TReadBufferFree {
+  void operator()(uint8_t* Buffer) const { ::operator delete[](Buffer, ReadBufferAlignment); }
+};
+using TReadBuffer = std::unique_ptr<uint8_t[], TReadBufferFree>;
+
+TReadBuffer NewReadBuffer() {
+  return TReadBuffer(static_cast<uint8_t*>(::operator new[](ReadBufferSize, ReadBufferAlignment)));
 }
 
 std::unique_ptr<TKeloHostAudioWriter> MakeWriter(TKeloHostFormat Format, TKeloHostOutput& Output,
@@ -82,12 +96,12 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
       MakeWriter(Session.Options().Format, File, Result.Format, Tags, Total);
   const int64_t SkippedBefore = SkippedSectors();
   Progress.StartTrack(File.IsStandardOutput() ? "standard output" : HostText(PathText(Output.filename())), Total);
-  std::vector<uint8_t> Buffer(ReadBufferSize);
+  const TReadBuffer Buffer = NewReadBuffer();
   for (;;) {
     StopWhenInterrupted();
-    const int32_t Read = Decoder->ReadData(Buffer.data(), ReadBufferSize);
+    const int32_t Read = Decoder->ReadData(Buffer.get(), ReadBufferSize);
     if (Read <= 0) break;
-    Writer->Write(Buffer.data(), static_cast<size_t>(Read));
+    Writer->Write(Buffer.get(), static_cast<size_t>(Read));
     Result.Bytes += Read;
     Progress.Show(Result.Bytes);
   }

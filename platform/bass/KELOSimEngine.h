@@ -28,7 +28,7 @@ struct TKELOSimDriveDescription {
 // pointer (buffer or record) as 0; the first three.
 template <class... TArguments>
 KELOSimCall KELOSimLoggedCall(int32_t Function, TArguments... Arguments) {
-  const auto Logged = [](auto Value) -> uint64_t {
+  [[maybe_unused]] const auto Logged = [](auto Value) -> uint64_t {  // unused by calls without arguments
     using TValue = decltype(Value);
     if constexpr (std::is_pointer_v<TValue>) {
       return 0;

@@ -128,10 +128,12 @@ TEST_P(PluginGeneratedImage, TracksIdentifiersNamesAndEveryByteOfATrack) {
     ASSERT_EQ(Provider->GetFileInfo(Name.Get(), Info.Get()), S_OK);
     EXPECT_EQ(Info->Properties().Int64(KELOFileInfoProperty::FileSize), Lengths[Audio]);
     const int32_t Number = Case.FirstTrack + static_cast<int32_t>(Index);
-    if (const std::u16string Title = TextOf(Case, TKELOImageTextKind::Title, Number); !Title.empty())
+    if (const std::u16string Title = TextOf(Case, TKELOImageTextKind::Title, Number); !Title.empty()) {
       EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Title), Title);
-    if (const std::u16string Album = TextOf(Case, TKELOImageTextKind::Title, 0); !Album.empty())
+    }
+    if (const std::u16string Album = TextOf(Case, TKELOImageTextKind::Title, 0); !Album.empty()) {
       EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Album), Album);
+    }
     if (Index == Case.Checked) {
       const TKELOPtr<IKELOAudioDecoder> Playing = Decoder(URIs[Audio]);
       ASSERT_TRUE(Playing);

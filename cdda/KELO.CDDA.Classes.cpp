@@ -35,3 +35,16 @@ void TKELOCompactDiskTracks::Delete(int32_t AIndex) {
   if (AIndex < 0 || AIndex >= Count()) RaiseIndexError(AIndex);
   FItems.erase(FItems.begin() + AIndex);
 }
+
+std::optional<TKELOCompactDiskTrackSummary> TrackSummaryOf(const TKELOCompactDisk& ADisk, int32_t ATrackNumber) {
+  if (ATrackNumber < 0 || ATrackNumber >= ADisk.Tracks.Count()) return std::nullopt;
+  const TKELOCompactDiskTrack& Track = ADisk.Tracks.Items(ATrackNumber);
+  TKELOCompactDiskTrackSummary Info;
+  Info.Album = ADisk.Album;
+  Info.AlbumArtist = ADisk.Artist;
+  Info.Artist = Track.Artist;
+  Info.Date = ADisk.Year;
+  Info.Genre = ADisk.Genre;
+  Info.Title = Track.Title;
+  return Info;
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,3 +70,8 @@ struct TKELOCompactDisk {
   // The release date text (a year or a full date), reported as date.
   std::u16string Year;
 };
+
+// The tags of the disc's track at ATrackNumber (0-based) as the disc holds them: the disc's
+// album, artist (as album artist), genre and date with the track's artist and title; none when
+// the disc has no such track.
+std::optional<TKELOCompactDiskTrackSummary> TrackSummaryOf(const TKELOCompactDisk& ADisk, int32_t ATrackNumber);

@@ -127,7 +127,7 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetTrackInfo(co
   if (CDDB.empty()) {
     TKELOCompactDisk Uncached;
     Load(Uncached, FSource(DiskNumber));
-    return TrackInfoOf(Uncached, TrackNumber);
+    return TrackSummaryOf(Uncached, TrackNumber);
   }
   TDiscCell& Cell = CellOf(CDDB);
   const std::lock_guard<std::mutex> Lock(Cell.Lock);
@@ -141,7 +141,7 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetTrackInfo(co
     Cell.Read = true;
   }
   if (!Cell.Disc) return std::nullopt;
-  return TrackInfoOf(*Cell.Disc, TrackNumber);
+  return TrackSummaryOf(*Cell.Disc, TrackNumber);
 }
 
 TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string& CDDB) {
@@ -151,16 +151,3 @@ TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string
   return *Cell;
 }
 
-std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::TrackInfoOf(const TKELOCompactDisk& Disk,
-                                                                             int32_t TrackNumber) {
-  if (TrackNumber < 0 || TrackNumber >= Disk.Tracks.Count()) return std::nullopt;
-  const TKELOCompactDiskTrack& Track = Disk.Tracks.Items(TrackNumber);
-  TKELOCompactDiskTrackSummary Info;
-  Info.Album = Disk.Album;
-  Info.AlbumArtist = Disk.Artist;
-  Info.Date = Disk.Year;
-  Info.Genre = Disk.Genre;
-  Info.Artist = Track.Artist;
-  Info.Title = Track.Title;
-  return Info;
-}

@@ -58,8 +58,6 @@ class TKELOCDTextProvider {
   static TEntry ParseEntry(std::string_view Entry);
   static bool LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo);
   static bool LoadCueSheet(const char* Data, TKELOCompactDisk& DiskInfo);
-  // The tags of the track at TrackNumber; none when the disc has no such track.
-  static std::optional<TKELOCompactDiskTrackSummary> TrackInfoOf(const TKELOCompactDisk& Disk, int32_t TrackNumber);
 
   // One disc's place in the cache: its lock is held across the one drive read for that disc, so
   // concurrent requests for it wait for that read and requests for other discs do not.

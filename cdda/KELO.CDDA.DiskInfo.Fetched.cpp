@@ -20,16 +20,9 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOFetchedDisks::GetTrackInfo(cons
   const std::lock_guard<std::mutex> Lock(FLock);
   const auto Found = Find(ID);
   if (Found == FDisks.end()) return std::nullopt;
-  const TKELOCompactDisk& Disk = **Found;
-  if (ATrackNumber < 0 || ATrackNumber >= Disk.Tracks.Count()) return std::nullopt;
-  const TKELOCompactDiskTrack& Track = Disk.Tracks.Items(ATrackNumber);
-  TKELOCompactDiskTrackSummary Info;
-  Info.Album = Disk.Album;
-  Info.AlbumArtist = Disk.Artist;
-  Info.Artist = Track.Artist.empty() ? Disk.Artist : Track.Artist;
-  Info.Date = Disk.Year;
-  Info.Genre = Disk.Genre;
-  Info.Title = Track.Title;
+  std::optional<TKELOCompactDiskTrackSummary> Info = TrackSummaryOf(**Found, ATrackNumber);
+  // As the local cache answers: a track without its own artist has the disc's.
+  if (Info && Info->Artist.empty()) Info->Artist = Info->AlbumArtist;
   return Info;
 }
 

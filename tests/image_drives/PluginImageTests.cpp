@@ -104,7 +104,7 @@ TEST_P(PluginGeneratedImage, TracksIdentifiersNamesAndEveryByteOfATrack) {
   const TGeneratedImage& Case = GetParam();
   KELOSim_Reset();
   Mount(LetterD, Case.Make(Folder));
-  StartPlugin();
+  ASSERT_EQ(StartPlugin(), S_OK);
 
   // The identifiers the plugin is given, as computed here from the case's table of contents.
   const TKELOImageTOC TOC{Case.FirstTrack, Case.Starts, Case.Data, Case.LeadOut};
@@ -170,7 +170,7 @@ class TPluginOverImage : public TPluginPlayer {
     WriteBin(Folder / "disc.bin", Sectors);
     WriteText(Folder / "disc.cue", Sheet);
     Mount(LetterD, Folder / "disc.cue");
-    StartPlugin();
+    ASSERT_EQ(StartPlugin(), S_OK);
   }
 
   TTempFolder Folder;
@@ -179,6 +179,7 @@ class TPluginOverImage : public TPluginPlayer {
 class PluginImage : public TPluginOverImage {
  protected:
   void SetUp() override {
+    TPluginOverImage::SetUp();
     MountAndStart(BinEnd, "TITLE \"Caf\xE9 Album\"\nPERFORMER \"Image Band\"\nFILE \"disc.bin\" BINARY\n"
                           "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
                           "  TRACK 02 AUDIO\n    TITLE \"Second Song\"\n    PERFORMER \"Guest Singer\"\n"

@@ -17,11 +17,11 @@ constexpr int32_t PlayerBufferSize = 16384;
 class TPlaybackTest : public TKeloPluginTest {
  protected:
   void SetUp() override {
-    KELOSim_Reset();
+    TKeloPluginTest::SetUp();
     ASSERT_GE(KELOSim_AddDrive(LetterD, "ACME", "DVD-RW X1", "1.00"), 0);
     const int32_t Lengths[] = {CDSecond, DataTrack, TrackBytes};
     ASSERT_EQ(KELOSim_InsertDisc(LetterD, 3, Lengths), 1);
-    StartPlugin();
+    ASSERT_EQ(StartPlugin(), S_OK);
   }
 };
 

@@ -76,7 +76,7 @@ class TProviderStorageFaults : public ::testing::Test {
     ASSERT_EQ(Other.Execute(SQL), SQLITE_OK) << SQL;
   }
 
-  TTemporaryFolder FProfile{"kelo-storage-provider"};
+  TTempFolder FProfile{"kelo-storage-provider"};
   TCacheContents FSeeded;
   std::unique_ptr<TPlayerSession> FSession;
   int64_t FLiveObjects = 0;

@@ -1,6 +1,8 @@
-// Helpers shared by the test suites.
+// Helpers shared by the test suites: the built module loaded, slots called by number, the texts
+// the player and the web service use to name tracks and discs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,3 +33,10 @@ TResult CallSlot(void* Interface, int Index, TArgs... Args) {
 
 // UTF-8 of a UTF-16 text, for messages.
 std::string Narrow(std::u16string_view Text);
+
+// The track URI of track number Number (1-based) on the drive lettered Letter ('D').
+std::u16string TrackURI(char16_t Letter, int32_t Number);
+
+// The web service's addresses of a disc and of a release, as the plugin asks for them.
+std::u16string DiscURL(const std::u16string& DiscID);
+std::u16string ReleaseURL(const std::u16string& ReleaseID);

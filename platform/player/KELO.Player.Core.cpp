@@ -11,6 +11,8 @@
 #define KELO_GETPID getpid
 #endif
 
+#include "sdk/apiWrappers.Boundary.h"
+
 namespace {
 
 // A new, empty folder under the system's temporary folder; empty path when none can be made.
@@ -137,11 +139,7 @@ HRESULT KELO_CALL TPlayerCore::QueryInterface(const TGUID& IID, void** Obj) noex
   if (!Obj) return E_POINTER;
   *Obj = nullptr;
   if (IID == IUnknown::IID || IID == IKELOCore::IID) return TKELOImplements::QueryInterface(IID, Obj);
-  try {
-    return QueryService(IID, Obj);
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  return KELOGuard([&] { return QueryService(IID, Obj); });
 }
 
 HRESULT TPlayerCore::QueryService(const TGUID& IID, void** Obj) {
@@ -175,11 +173,7 @@ HRESULT KELO_CALL TPlayerCore::NewObject(const TGUID& IID, void** Obj) noexcept 
   if (!Obj) return E_POINTER;
   *Obj = nullptr;
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::NewObject, &IID); Failed(Fault)) return Fault;
-  try {
-    return MakeObject(IID, Obj);
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  return KELOGuard([&] { return MakeObject(IID, Obj); });
 }
 
 HRESULT KELO_CALL TPlayerCore::QueryPath(int32_t PathID, IKELOString** Value) noexcept {
@@ -187,7 +181,7 @@ HRESULT KELO_CALL TPlayerCore::QueryPath(int32_t PathID, IKELOString** Value) no
   *Value = nullptr;
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::QueryPath); Failed(Fault)) return Fault;
   if (PathID != KELO_PATH_PROFILE) return E_INVALIDARG;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     std::u16string Folder;
     TPlayerProfileAnswer Answer;
     {
@@ -198,14 +192,12 @@ HRESULT KELO_CALL TPlayerCore::QueryPath(int32_t PathID, IKELOString** Value) no
     if (Answer == TPlayerProfileAnswer::Fail) return E_FAIL;
     if (Answer == TPlayerProfileAnswer::Folder) HandOut(Make<TPlayerString>(FFaults, std::move(Folder)), Value);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerCore::AddExtension(const TGUID& ServiceIID, IUnknown* Extension) noexcept {
   if (!Extension) return E_POINTER;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TPlayerRegistration R{ServiceIID, false, S_OK, false, nullptr, Extension};
     R.Result = FFaults->CheckCall(TPlayerCallSite::AddExtension, &ServiceIID);
     if (Succeeded(R.Result)) {
@@ -220,21 +212,17 @@ HRESULT KELO_CALL TPlayerCore::AddExtension(const TGUID& ServiceIID, IUnknown* E
     const HRESULT Result = R.Result;
     Record(std::move(R));
     return Result;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerCore::AddService(IUnknown* Service) noexcept {
   if (!Service) return E_POINTER;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TPlayerRegistration R{IUnknown::IID, true, S_OK, false, nullptr, Service};
     R.Result = FFaults->CheckCall(TPlayerCallSite::AddService);
     if (Succeeded(R.Result)) R.Object = TKELOPtr<IUnknown>(Service);
     const HRESULT Result = R.Result;
     Record(std::move(R));
     return Result;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

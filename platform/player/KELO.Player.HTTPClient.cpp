@@ -5,6 +5,7 @@
 #include "platform/player/KELO.Player.ErrorInfo.h"
 #include "platform/player/KELO.Player.String.h"
 #include "platform/player/KELO.Player.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ HRESULT TPlayerHTTPClient::Transfer(const std::u16string& URL, IKELOStream* Answ
 HRESULT KELO_CALL TPlayerHTTPClient::Download(IKELOString* URL, uint32_t Flags, IKELOStream* AnswerData,
                                               IKELOHTTPClientEvents* EventsHandler, IUnknown* Params,
                                               void** TaskID) noexcept {
-  try {
+  return KELOGuard([&]() -> HRESULT {
     if (TaskID) *TaskID = nullptr;
     const std::u16string Address = PlayerTextOf(URL);
     // Recorded before the transfer, so the events already see their request in the log.
@@ -134,7 +135,5 @@ HRESULT KELO_CALL TPlayerHTTPClient::Download(IKELOString* URL, uint32_t Flags, 
     std::lock_guard Guard(FLock);
     if (Index < FRequests.size()) FRequests[Index].Result = Result;
     return Result;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

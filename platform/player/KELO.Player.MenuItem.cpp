@@ -1,5 +1,7 @@
 #include "platform/player/KELO.Player.MenuItem.h"
 
+#include "sdk/apiWrappers.Boundary.h"
+
 TPlayerMenuItem::TPlayerMenuItem(std::shared_ptr<TPlayerFaults> AFaults, bool ABuiltIn)
     : TPlayerPropertyListOf(TPlayerObjectKind::MenuItem, std::move(AFaults), !ABuiltIn), FBuiltIn(ABuiltIn) {}
 
@@ -46,14 +48,12 @@ void TPlayerMenuItem::RemoveChildren() {
 
 HRESULT KELO_CALL TPlayerMenuItem::DeleteChildren() noexcept {
   if (const HRESULT Fault = CheckCall(TPlayerCallSite::MenuDeleteChildren); Failed(Fault)) return Fault;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     {
       std::lock_guard Guard(FTreeLock);
       ++FDeleteChildrenCalls;
     }
     RemoveChildren();
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

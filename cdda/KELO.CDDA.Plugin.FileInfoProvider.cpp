@@ -41,6 +41,9 @@ TKELOCDDAFileInfoProvider::TKELOCDDAFileInfoProvider() {
   FMusicBrainz = std::make_unique<TKELOMusicBrainzDB>();
 }
 
+// The sources go in a fixed order, not in the reverse of their declaration: the CD-Text reader
+// with the discs it cached, then the online lookup, whose answers feed the local cache, and the
+// local cache last, so "CDDB.db" is closed once nothing is left that could still hand it a disc.
 TKELOCDDAFileInfoProvider::~TKELOCDDAFileInfoProvider() {
   FCDTextProvider.reset();
   FMusicBrainz.reset();

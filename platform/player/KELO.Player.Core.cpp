@@ -82,12 +82,12 @@ void TPlayerCore::SetProfileAnswer(TPlayerProfileAnswer AAnswer) {
   FProfileAnswer = AAnswer;
 }
 
-void TPlayerCore::SetServiceOffered(const TGUID& ServiceIID, bool Offered) {
+void TPlayerCore::SetServiceOffered(const TGUID& AServiceIID, bool AOffered) {
   std::lock_guard Guard(FLock);
-  if (ServiceIID == IKELOServiceHTTPClient::IID) FOfferHTTP = Offered;
-  if (ServiceIID == IKELOServiceMenuManager::IID) FOfferMenu = Offered;
-  if (ServiceIID == IKELOServicePlaylistManager::IID) FOfferPlaylists = Offered;
-  if (ServiceIID == IKELOServicePlayer::IID) FOfferPlayer = Offered;
+  if (AServiceIID == IKELOServiceHTTPClient::IID) FOfferHTTP = AOffered;
+  if (AServiceIID == IKELOServiceMenuManager::IID) FOfferMenu = AOffered;
+  if (AServiceIID == IKELOServicePlaylistManager::IID) FOfferPlaylists = AOffered;
+  if (AServiceIID == IKELOServicePlayer::IID) FOfferPlayer = AOffered;
 }
 
 std::vector<TPlayerRegistration> TPlayerCore::Registrations() const {
@@ -95,11 +95,11 @@ std::vector<TPlayerRegistration> TPlayerCore::Registrations() const {
   return FRegistrations;
 }
 
-std::vector<TKELOPtr<IUnknown>> TPlayerCore::Extensions(const TGUID& ServiceIID) const {
+std::vector<TKELOPtr<IUnknown>> TPlayerCore::Extensions(const TGUID& AServiceIID) const {
   std::vector<TKELOPtr<IUnknown>> Result;
   std::lock_guard Guard(FLock);
   for (const auto& R : FRegistrations)
-    if (!R.IsService && R.Object && R.ServiceIID == ServiceIID) Result.push_back(R.Object);
+    if (!R.IsService && R.Object && R.ServiceIID == AServiceIID) Result.push_back(R.Object);
   return Result;
 }
 
@@ -111,7 +111,7 @@ std::vector<TKELOPtr<IUnknown>> TPlayerCore::Services() const {
   return Result;
 }
 
-TKELOPtr<TPlayerString> TPlayerCore::NewString(std::u16string Text) { return Make<TPlayerString>(FFaults, std::move(Text)); }
+TKELOPtr<TPlayerString> TPlayerCore::NewString(std::u16string AText) { return Make<TPlayerString>(FFaults, std::move(AText)); }
 TKELOPtr<TPlayerObjectList> TPlayerCore::NewObjectList() { return Make<TPlayerObjectList>(FFaults); }
 TKELOPtr<TPlayerMemoryStream> TPlayerCore::NewMemoryStream() { return Make<TPlayerMemoryStream>(FFaults); }
 TKELOPtr<TPlayerErrorInfo> TPlayerCore::NewErrorInfo() { return Make<TPlayerErrorInfo>(FFaults); }
@@ -130,9 +130,9 @@ void TPlayerCore::ReleaseAll() {
   FHTTPClient->ClearRequests();
 }
 
-void TPlayerCore::Record(TPlayerRegistration Registration) {
+void TPlayerCore::Record(TPlayerRegistration ARegistration) {
   std::lock_guard Guard(FLock);
-  FRegistrations.push_back(std::move(Registration));
+  FRegistrations.push_back(std::move(ARegistration));
 }
 
 HRESULT KELO_CALL TPlayerCore::QueryInterface(const TGUID& IID, void** Obj) noexcept {
@@ -142,30 +142,30 @@ HRESULT KELO_CALL TPlayerCore::QueryInterface(const TGUID& IID, void** Obj) noex
   return KELOGuard([&] { return QueryService(IID, Obj); });
 }
 
-HRESULT TPlayerCore::QueryService(const TGUID& IID, void** Obj) {
-  if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::QueryService, &IID); Failed(Fault)) return Fault;
+HRESULT TPlayerCore::QueryService(const TGUID& AIID, void** AObj) {
+  if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::QueryService, &AIID); Failed(Fault)) return Fault;
   std::vector<TKELOPtr<IUnknown>> Registered;
   {
     std::lock_guard Guard(FLock);
-    if (IID == IKELOServiceHTTPClient::IID && FOfferHTTP) return FHTTPClient->QueryInterface(IID, Obj);
-    if (IID == IKELOServiceMenuManager::IID && FOfferMenu) return FMenuManager->QueryInterface(IID, Obj);
-    if (IID == IKELOServicePlaylistManager::IID && FOfferPlaylists) return FPlaylistManager->QueryInterface(IID, Obj);
-    if (IID == IKELOServicePlayer::IID && FOfferPlayer) return FPlayer->QueryInterface(IID, Obj);
+    if (AIID == IKELOServiceHTTPClient::IID && FOfferHTTP) return FHTTPClient->QueryInterface(AIID, AObj);
+    if (AIID == IKELOServiceMenuManager::IID && FOfferMenu) return FMenuManager->QueryInterface(AIID, AObj);
+    if (AIID == IKELOServicePlaylistManager::IID && FOfferPlaylists) return FPlaylistManager->QueryInterface(AIID, AObj);
+    if (AIID == IKELOServicePlayer::IID && FOfferPlayer) return FPlayer->QueryInterface(AIID, AObj);
     for (const auto& R : FRegistrations)
       if (R.IsService && R.Object) Registered.push_back(R.Object);
   }
   // Asked outside the lock: the registered services are the plugin's objects.
   for (const auto& Service : Registered)
-    if (Succeeded(Service->QueryInterface(IID, Obj)) && *Obj) return S_OK;
-  *Obj = nullptr;
+    if (Succeeded(Service->QueryInterface(AIID, AObj)) && *AObj) return S_OK;
+  *AObj = nullptr;
   return E_NOINTERFACE;
 }
 
-HRESULT TPlayerCore::MakeObject(const TGUID& IID, void** Obj) {
-  if (IID == IKELOString::IID) return Make<TPlayerString>(FFaults)->QueryInterface(IID, Obj);
-  if (IID == IKELOObjectList::IID) return Make<TPlayerObjectList>(FFaults)->QueryInterface(IID, Obj);
-  if (IID == IKELOMemoryStream::IID) return Make<TPlayerMemoryStream>(FFaults)->QueryInterface(IID, Obj);
-  if (IID == IKELOMenuItem::IID) return Make<TPlayerMenuItem>(FFaults)->QueryInterface(IID, Obj);
+HRESULT TPlayerCore::MakeObject(const TGUID& AIID, void** AObj) {
+  if (AIID == IKELOString::IID) return Make<TPlayerString>(FFaults)->QueryInterface(AIID, AObj);
+  if (AIID == IKELOObjectList::IID) return Make<TPlayerObjectList>(FFaults)->QueryInterface(AIID, AObj);
+  if (AIID == IKELOMemoryStream::IID) return Make<TPlayerMemoryStream>(FFaults)->QueryInterface(AIID, AObj);
+  if (AIID == IKELOMenuItem::IID) return Make<TPlayerMenuItem>(FFaults)->QueryInterface(AIID, AObj);
   return E_NOINTERFACE;
 }
 

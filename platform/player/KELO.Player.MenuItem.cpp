@@ -7,11 +7,11 @@ TPlayerMenuItem::TPlayerMenuItem(std::shared_ptr<TPlayerFaults> AFaults, bool AB
 
 TKELOPtr<TPlayerMenuItem> TPlayerMenuItem::Create() { return Make<TPlayerMenuItem>(); }
 
-TPlayerMenuItem* TPlayerMenuItem::From(IUnknown* Obj) noexcept {
-  if (!Obj) return nullptr;
+TPlayerMenuItem* TPlayerMenuItem::From(IUnknown* AObj) noexcept {
+  if (!AObj) return nullptr;
   TKELOPtr<IKELOMenuItem> Item;
-  if (Failed(Obj->QueryInterface(IKELOMenuItem::IID, Item.PutVoid())) || !Item) return nullptr;
-  // The item stays alive through the caller's reference to Obj.
+  if (Failed(AObj->QueryInterface(IKELOMenuItem::IID, Item.PutVoid())) || !Item) return nullptr;
+  // The item stays alive through the caller's reference to AObj.
   return dynamic_cast<TPlayerMenuItem*>(Item.Get());
 }
 
@@ -30,9 +30,9 @@ int32_t TPlayerMenuItem::DeleteChildrenCalls() const {
   return FDeleteChildrenCalls;
 }
 
-void TPlayerMenuItem::AppendChild(const TKELOPtr<TPlayerMenuItem>& Child) {
+void TPlayerMenuItem::AppendChild(const TKELOPtr<TPlayerMenuItem>& AChild) {
   std::lock_guard Guard(FTreeLock);
-  FChildren.push_back(Child);
+  FChildren.push_back(AChild);
 }
 
 void TPlayerMenuItem::RemoveChildren() {

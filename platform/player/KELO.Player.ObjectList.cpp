@@ -19,9 +19,9 @@ std::vector<std::u16string> TPlayerObjectList::Texts() const {
   return Result;
 }
 
-void TPlayerObjectList::Append(IUnknown* Obj) {
+void TPlayerObjectList::Append(IUnknown* AObj) {
   std::lock_guard Guard(FLock);
-  FItems.emplace_back(Obj);
+  FItems.emplace_back(AObj);
 }
 
 HRESULT KELO_CALL TPlayerObjectList::Add(IUnknown* Obj) noexcept { return Insert(GetCount(), Obj); }

@@ -47,10 +47,10 @@ int32_t TPlayerPlaylist::ClearCalls() const {
   return FClearCalls;
 }
 
-TPlayerPlaylist* TPlayerPlaylist::From(IUnknown* Obj) noexcept {
-  if (!Obj) return nullptr;
+TPlayerPlaylist* TPlayerPlaylist::From(IUnknown* AObj) noexcept {
+  if (!AObj) return nullptr;
   TKELOPtr<IKELOPlaylist> Playlist;
-  if (Failed(Obj->QueryInterface(IKELOPlaylist::IID, Playlist.PutVoid())) || !Playlist) return nullptr;
+  if (Failed(AObj->QueryInterface(IKELOPlaylist::IID, Playlist.PutVoid())) || !Playlist) return nullptr;
   return dynamic_cast<TPlayerPlaylist*>(Playlist.Get());
 }
 

@@ -17,15 +17,15 @@ TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Active() const {
   return FActive;
 }
 
-TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Find(std::u16string_view Name) const {
+TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Find(std::u16string_view AName) const {
   std::lock_guard Guard(FLock);
   for (const auto& Playlist : FPlaylists)
-    if (Playlist->Name() == Name) return Playlist;
+    if (Playlist->Name() == AName) return Playlist;
   return nullptr;
 }
 
-TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Add(std::u16string Name) {
-  auto Playlist = Make<TPlayerPlaylist>(FFaults, std::move(Name));
+TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Add(std::u16string AName) {
+  auto Playlist = Make<TPlayerPlaylist>(FFaults, std::move(AName));
   std::lock_guard Guard(FLock);
   FPlaylists.push_back(Playlist);
   return Playlist;
@@ -44,8 +44,8 @@ void TPlayerPlaylistManager::ReleaseAll() {
   Active.Swap(FActive);
 }
 
-TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Owned(IKELOPlaylist* Playlist) const {
-  TPlayerPlaylist* Ours = TPlayerPlaylist::From(Playlist);
+TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Owned(IKELOPlaylist* APlaylist) const {
+  TPlayerPlaylist* Ours = TPlayerPlaylist::From(APlaylist);
   std::lock_guard Guard(FLock);
   for (const auto& Candidate : FPlaylists)
     if (Candidate.Get() == Ours) return Candidate;

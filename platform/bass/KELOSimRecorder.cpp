@@ -32,7 +32,28 @@ bool TKELOSimRecorder::SetSwitch(int32_t Function, int32_t Skip, int32_t Count, 
   return true;
 }
 
-void TKELOSimRecorder::ClearSwitches() { FSwitches.fill(TSwitch{}); }
+void TKELOSimRecorder::ClearSwitches() {
+  FSwitches.fill(TSwitch{});
+  FHolds.fill(false);
+}
+
+bool TKELOSimRecorder::SetHold(int32_t Function, bool Held) {
+  if (Function < 0 || Function >= KELOSimFn_Count) return false;
+  FHolds[static_cast<size_t>(Function)] = Held;
+  return true;
+}
+
+bool TKELOSimRecorder::Holds(int32_t Function) const {
+  return Function >= 0 && Function < KELOSimFn_Count && FHolds[static_cast<size_t>(Function)];
+}
+
+int32_t TKELOSimRecorder::HeldCallers(int32_t Function) const {
+  return Function < 0 || Function >= KELOSimFn_Count ? 0 : FHeldCallers[static_cast<size_t>(Function)];
+}
+
+void TKELOSimRecorder::CountHeldCaller(int32_t Function, int32_t Change) {
+  FHeldCallers[static_cast<size_t>(Function)] += Change;
+}
 
 void TKELOSimRecorder::Record(const KELOSimCall& Call, const TKELOSimEffects& Effects) {
   ++FCallCounts[static_cast<size_t>(Call.Function)];

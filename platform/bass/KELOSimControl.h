@@ -41,8 +41,8 @@ enum KELOSimFunction { KELOSIM_VENDOR_FUNCTIONS(KELOSIM_FUNCTION_NUMBER) KELOSim
 // ---- Whole engine --------------------------------------------------------------------------------
 
 // Back to the state at load: no drive, BASS not initialised, every stream gone (their handles stay
-// invalid: numbering is not restarted), failure switches off, counters, logs and settings cleared.
-// Texts handed out earlier stay readable until the library is unloaded.
+// invalid: numbering is not restarted), failure switches and holds off, counters, logs and settings
+// cleared. Texts handed out earlier stay readable until the library is unloaded.
 KELOSIM_API void KELOSim_Reset(void);
 
 // Clears counters and logs only (drives, discs, streams and switches stay).

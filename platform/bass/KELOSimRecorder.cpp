@@ -11,6 +11,8 @@ float FloatOfBits(uint64_t Bits) {
   return Value;
 }
 
+bool IsFunction(int32_t Function) { return Function >= 0 && Function < KELOSimFn_Count; }
+
 }  // namespace
 
 bool TKELOSimRecorder::SwitchFires(int32_t Function, int32_t& ErrorCode) {
@@ -38,17 +40,17 @@ void TKELOSimRecorder::ClearSwitches() {
 }
 
 bool TKELOSimRecorder::SetHold(int32_t Function, bool Held) {
-  if (Function < 0 || Function >= KELOSimFn_Count) return false;
+  if (!IsFunction(Function)) return false;
   FHolds[static_cast<size_t>(Function)] = Held;
   return true;
 }
 
 bool TKELOSimRecorder::Holds(int32_t Function) const {
-  return Function >= 0 && Function < KELOSimFn_Count && FHolds[static_cast<size_t>(Function)];
+  return IsFunction(Function) && FHolds[static_cast<size_t>(Function)];
 }
 
 int32_t TKELOSimRecorder::HeldCallers(int32_t Function) const {
-  return Function < 0 || Function >= KELOSimFn_Count ? 0 : FHeldCallers[static_cast<size_t>(Function)];
+  return IsFunction(Function) ? FHeldCallers[static_cast<size_t>(Function)] : 0;
 }
 
 void TKELOSimRecorder::CountHeldCaller(int32_t Function, int32_t Change) {

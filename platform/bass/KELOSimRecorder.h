@@ -1,6 +1,7 @@
 // What the tests see of the stand-in beside the emulation: the failure switches, the holds, the
-// counters and the logs of every BASS/BASSCD call. Each log keeps its first entries up to a bound, so a long
-// run costs bounded memory; the counters go on counting. Not locked: the engine holds its lock.
+// counters and the logs of every BASS/BASSCD call. Each log keeps its first entries up to a bound,
+// so a long run costs bounded memory; the counters go on counting. Not locked: the engine holds
+// its lock.
 #pragma once
 
 #include <array>

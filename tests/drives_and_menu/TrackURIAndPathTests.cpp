@@ -66,9 +66,7 @@ class TrackURIAndPathTest : public TProviderTest {
   }
 
   TKELOPtr<IKELOExtensionFileExpander> Expander() const {
-    for (const auto& Registered : Core->Extensions(IKELOServiceFileManager::IID))
-      if (auto Found = Registered.Query<IKELOExtensionFileExpander>()) return Found;
-    return nullptr;
+    return Registered<IKELOExtensionFileExpander>(IKELOServiceFileManager::IID);
   }
 };
 

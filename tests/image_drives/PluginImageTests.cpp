@@ -82,9 +82,7 @@ class TPluginPlayer : public TKeloPluginTest {
 class PluginGeneratedImage : public TPluginPlayer, public ::testing::WithParamInterface<TGeneratedImage> {
  protected:
   std::vector<std::u16string> TrackURIs() {
-    TKELOPtr<IKELOServiceCompactDiskAudio> Service;
-    for (const TKELOPtr<IUnknown>& Object : Core->Services())
-      if (auto Found = Object.Query<IKELOServiceCompactDiskAudio>()) Service = Found;
+    const auto Service = RegisteredService<IKELOServiceCompactDiskAudio>();
     std::vector<std::u16string> URIs;
     if (!Service) return URIs;
     TKELOPtr<IKELOObjectList> Files;

@@ -30,16 +30,12 @@ class TKeloPluginTest : public ::testing::Test {
   // The first object registered for Service that has TInterface; empty when there is none.
   template <class TInterface>
   TKELOPtr<TInterface> Registered(const TGUID& Service) const {
-    for (const TKELOPtr<IUnknown>& Object : Core->Extensions(Service))
-      if (TKELOPtr<TInterface> Found = Object.Query<TInterface>()) return Found;
-    return {};
+    return FirstWith<TInterface>(Core->Extensions(Service));
   }
   // The first registered service that has TInterface; empty when there is none.
   template <class TInterface>
   TKELOPtr<TInterface> RegisteredService() const {
-    for (const TKELOPtr<IUnknown>& Object : Core->Services())
-      if (TKELOPtr<TInterface> Found = Object.Query<TInterface>()) return Found;
-    return {};
+    return FirstWith<TInterface>(Core->Services());
   }
 
   TKELOPtr<TPlayerCore> Core;

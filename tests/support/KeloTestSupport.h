@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/loader/KeloModule.h"
 #include "sdk/apiPlugin.h"
+#include "sdk/apiWrappers.Object.h"
 
 // The plugin module built beside the test program, loaded as the player loads it.
 class TLoadedPlugin {
@@ -29,6 +31,15 @@ TResult CallSlot(void* Interface, int Index, TArgs... Args) {
   using TSlot = TResult(KELO_CALL*)(void*, TArgs...);
   TSlot* Table = *static_cast<TSlot**>(Interface);
   return Table[Index](Interface, Args...);
+}
+
+// The first of Objects (say, what the plugin registered for a service) that has TInterface;
+// empty when none has.
+template <class TInterface>
+TKELOPtr<TInterface> FirstWith(const std::vector<TKELOPtr<IUnknown>>& Objects) {
+  for (const TKELOPtr<IUnknown>& Object : Objects)
+    if (TKELOPtr<TInterface> Found = Object.Query<TInterface>()) return Found;
+  return {};
 }
 
 // UTF-8 of a UTF-16 text, for messages.

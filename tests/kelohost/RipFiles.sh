@@ -3,9 +3,11 @@
 # own (flac, metaflac, Python's wave reader) and with every expected value computed here from the
 # image's audio: the format the name says, the tags, folders from --name, FLAC's seek table and
 # padding, rip.log with its checksums and disc.cue, which mounts as the same disc.
-#   RipFiles.sh KELO-HOST WORK
+# And the disc of a set: the demo's drive E, which the web service's answer (ANSWERS) puts on the
+# second of two media.
+#   RipFiles.sh KELO-HOST WORK ANSWERS
 set -euo pipefail
-kelo_host="$1" work="$2"
+kelo_host="$1" work="$2" answers="$3"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -150,4 +152,10 @@ grep -q "PREGAP 00:00:40" wav/disc.cue && grep -q "INDEX 00 00:04:00" wav/disc.c
 host --image wav/disc.cue rip 'D:\AudioCD:02.cda' again.wav >/dev/null
 cmp <(tail -c +45 again.wav | head -c $((200 * 2352))) <(tail -c +$((370 * 2352 + 1)) disc.bin | head -c $((200 * 2352))) ||
   fail "track 2 read back from disc.cue differs"
+
+# ---- Which disc of a set, from the web service's answer: in the tags and in %d ---------------
+"$kelo_host" -q --demo --profile profile --web-answers "$answers" rip E set --name '%d-%n %t.flac' >/dev/null
+set_tags="$(tags "set/2-03 Third.flac")" || fail "no set/2-03 Third.flac: $(ls set)"
+grep -qxF "DISCNUMBER=2" <<<"$set_tags" && grep -qxF "DISCTOTAL=2" <<<"$set_tags" || fail "disc of a set: $set_tags"
+grep -q "^DISCNUMBER=" <<<"$one" && fail "a disc the names do not place in a set has a DISCNUMBER: $one"
 echo "all rip files checked"

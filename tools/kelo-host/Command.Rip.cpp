@@ -29,8 +29,14 @@ void PrintSummary(const std::filesystem::path& Output, const TKeloHostRipResult&
   std::fflush(Out);
 }
 
-// What the disc tells of a track beside its names: the track total, its identifiers, its ISRC.
-void AddDiscTags(TKeloHostTags& Tags, const TKeloHostDiscLayout& Disc, int32_t Number) {
+// What the disc tells of a track beside its names: the track total, its identifiers, its ISRC,
+// and which disc of a set it is when the web service's answer said so.
+void AddDiscTags(TKeloHostSession& Session, TKeloHostTags& Tags, const TKeloHostDiscLayout& Disc, int32_t Number) {
+  const std::map<std::string, TKeloHostDiscSet> Sets = Session.WebReport().DiscSets;
+  if (const auto Set = Sets.find(Disc.MusicBrainz); Set != Sets.end() && !Disc.MusicBrainz.empty()) {
+    Tags.DiscNumber = UTF8ToText(std::to_string(Set->second.Number));
+    Tags.DiscTotal = UTF8ToText(std::to_string(Set->second.Total));
+  }
   if (Disc.LastAudio > 0) Tags.TrackTotal = UTF8ToText(std::to_string(Disc.LastAudio));
   Tags.CDDBID = UTF8ToText(Disc.CDDB);
   Tags.MusicBrainzDiscID = UTF8ToText(Disc.MusicBrainz);
@@ -56,7 +62,7 @@ int RipOne(TKeloHostSession& Session, const std::string& URI, const std::string&
   const TKeloHostTrackInfo Track = ReadTrackInfo(Session, TrackURI);
   if (Succeeded(Track.Result)) {
     Tags = TagsOf(Track);
-    AddDiscTags(Tags, LayoutOfURI(Session, URI), StrToIntDef(Track.Number, 0));
+    AddDiscTags(Session, Tags, LayoutOfURI(Session, URI), StrToIntDef(Track.Number, 0));
   }
   TKeloHostProgress Progress(Session.Options().Quiet);
   const std::filesystem::path Path = PathOf(Output);
@@ -127,7 +133,7 @@ int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folde
     TKeloHostRippedTrack Ripped;
     Ripped.Number = StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1));
     Ripped.Tags = TagsOf(Track);
-    AddDiscTags(Ripped.Tags, Rip.Disc, Ripped.Number);
+    AddDiscTags(Session, Ripped.Tags, Rip.Disc, Ripped.Number);
     for (const TKeloHostLayoutTrack& Layout : Rip.Disc.Tracks)
       if (Layout.Number == Ripped.Number) Ripped.Layout = &Layout;
     Ripped.Record.FirstTrack = Ripped.Number == Rip.Disc.FirstAudio;

@@ -142,6 +142,9 @@ class TKeloHostWeb::TRecorder : public IPlayerHTTPTransport {
       FReport.LastReason = Answer.Outcome == TPlayerHTTPOutcome::Failed
                                ? "the transfer did not start (" + ResultText(Answer.Code) + ")"
                                : HostText(Answer.Message);
+      const std::string DiscID = DiscIDOfLookup(TextToUTF8(URL));
+      if (Answer.Outcome == TPlayerHTTPOutcome::Completed && !DiscID.empty())
+        if (const auto Set = DiscSetOfAnswer(Answer.Body, DiscID)) FReport.DiscSets[DiscID] = *Set;
     } catch (...) {
     }
     return Answer;

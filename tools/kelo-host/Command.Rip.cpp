@@ -5,6 +5,7 @@
 // exit status says that one failed.
 #include "runtime/KELO.Runtime.Text.h"
 #include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.CueWriter.h"
 #include "tools/kelo-host/KeloHost.DiscLayout.h"
 #include "tools/kelo-host/KeloHost.Discs.h"
 #include "tools/kelo-host/KeloHost.Failure.h"

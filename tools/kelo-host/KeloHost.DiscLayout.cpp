@@ -58,6 +58,7 @@ TKeloHostDiscLayout ReadDiscLayout(const TKeloHostDrive& Drive) {
   Layout.MusicBrainz = DriveID(Drive, BASS_CDID_MUSICBRAINZ);
   std::vector<int32_t> Starts = QueryStarts(DriveID(Drive, BASS_CDID_CDDB), Layout.CDDB);
   const DWORD Index = static_cast<DWORD>(Drive.Index);
+  Layout.StartsKnown = !Starts.empty();
   if (Starts.empty()) Starts = StartsFromLengths(Index);
   const int32_t Letter = Drive.Letter - u'A';
   for (size_t Position = 0; Position < Starts.size(); ++Position) {

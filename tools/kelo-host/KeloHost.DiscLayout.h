@@ -24,6 +24,9 @@ struct TKeloHostDiscLayout {
   std::string CDDB, MusicBrainz;  // the disc's identifiers (empty when the drive gives none)
   std::vector<TKeloHostLayoutTrack> Tracks;
   int32_t FirstAudio = 0, LastAudio = 0;  // track numbers; 0 when the disc holds no audio
+  // The drive gave the table of contents; else the starts are only the lengths added up, from a
+  // drive that gives the CDDB id alone.
+  bool StartsKnown = false;
   bool AllAudio() const;
   // The sector after the last audio track (the lead-out of an audio-only disc).
   int32_t AudioEnd() const;

@@ -27,21 +27,22 @@ std::string Sectors(int64_t Count) {
 std::string DiscLine(const TKeloHostDiscLayout& Disc) {
   std::string Text = "CDDB " + (Disc.CDDB.empty() ? std::string("(none)") : Disc.CDDB) + ", MusicBrainz " +
                      (Disc.MusicBrainz.empty() ? std::string("(none)") : Disc.MusicBrainz);
-  if (!Disc.AllAudio()) return Text;
+  if (!Disc.AllAudio() || !Disc.StartsKnown) return Text;
   std::vector<int32_t> Starts;
   for (const TKeloHostLayoutTrack& Track : Disc.Tracks) Starts.push_back(Track.Start);
   return Text + ", AccurateRip " + AccurateRipDiscID(Starts, Disc.AudioEnd());
 }
 
-std::string TrackEntry(const TKeloHostRippedTrack& Track) {
+// Known: the drive gave the track's start.
+std::string TrackEntry(const TKeloHostRippedTrack& Track, bool Known) {
   char Heading[16];
   std::snprintf(Heading, sizeof Heading, "Track %02d", Track.Number);
   std::string Text = std::string(Heading) + "  " + TextToUTF8(Track.Tags.Title) + "\n";
   Text += "  " + Line("File", PathText(Track.File));
   if (const TKeloHostLayoutTrack* Layout = Track.Layout) {
-    Text += "  " + Line("Start", Sectors(Layout->Start));
+    if (Known) Text += "  " + Line("Start", Sectors(Layout->Start));
     Text += "  " + Line("Length", Sectors(Layout->Sectors));
-    Text += "  " + Line(Track.Number == 1 ? "Before it" : "Pregap", Sectors(Layout->Pregap));
+    Text += "  " + Line("Pregap", Sectors(Layout->Pregap));
     if (!Layout->ISRC.empty()) Text += "  " + Line("ISRC", Layout->ISRC);
   }
   if (!Track.Record.Written) return Text + "  " + Line("Failed", Track.Failure) + "\n";
@@ -69,7 +70,7 @@ std::string RipLogText(const TKeloHostRipSummary& Rip) {
   int64_t Unreadable = 0;
   size_t Ripped = 0;
   for (const TKeloHostRippedTrack& Track : Rip.Tracks) {
-    Text += TrackEntry(Track);
+    Text += TrackEntry(Track, Rip.Disc.StartsKnown);
     Unreadable += Track.Record.UnreadableSectors;
     Ripped += Track.Failure.empty() ? 1 : 0;
   }
@@ -81,60 +82,5 @@ std::string RipLogText(const TKeloHostRipSummary& Rip) {
   }
   Text += Line("Result", std::to_string(Ripped) + " of " + std::to_string(Rip.Tracks.size()) + " audio tracks ripped, " +
                              std::to_string(Unreadable) + " sectors unreadable");
-  return Text;
-}
-
-namespace {
-
-// A value as the sheet quotes it: on one line, without the quotes a reader could stop at.
-std::string Quoted(std::string Text) {
-  for (char& Character : Text)
-    if (static_cast<unsigned char>(Character) < 0x20 || Character == '"') Character = Character == '"' ? '\'' : ' ';
-  return "\"" + Text + "\"";
-}
-
-std::string Quoted(const std::u16string& Value) { return Quoted(TextToUTF8(Value)); }
-
-void AddNames(std::string& Text, const char* Indent, const TKeloHostTags& Tags, bool Album) {
-  const std::u16string& Title = Album ? Tags.Album : Tags.Title;
-  const std::u16string& Performer = Album ? Tags.AlbumArtist : Tags.Artist;
-  if (!Performer.empty()) Text += std::string(Indent) + "PERFORMER " + Quoted(Performer) + "\n";
-  if (!Title.empty()) Text += std::string(Indent) + "TITLE " + Quoted(Title) + "\n";
-}
-
-}  // namespace
-
-std::string CueSheetText(const TKeloHostRipSummary& Rip) {
-  std::string Text;
-  if (!Rip.Album.Genre.empty()) Text += "REM GENRE " + Quoted(Rip.Album.Genre) + "\n";
-  if (!Rip.Album.Date.empty()) Text += "REM DATE " + Quoted(Rip.Album.Date) + "\n";
-  if (!Rip.Disc.CDDB.empty()) Text += "REM DISCID " + Rip.Disc.CDDB + "\n";
-  if (!Rip.Disc.MusicBrainz.empty()) Text += "REM MUSICBRAINZ_DISCID " + Rip.Disc.MusicBrainz + "\n";
-  Text += "REM COMMENT \"kelo-host " KELO_CDDA_VERSION_TEXT "\"\n";
-  if (!Rip.Disc.AllAudio()) Text += "REM the disc's data tracks are not ripped: this sheet gives its audio only\n";
-  AddNames(Text, "", Rip.Album, true);
-  const TKeloHostRippedTrack* Previous = nullptr;
-  for (const TKeloHostRippedTrack& Track : Rip.Tracks) {
-    const TKeloHostLayoutTrack* Layout = Track.Layout;
-    const bool FirstOfDisc = Layout && Layout->Number == Rip.Disc.Tracks.front().Number;
-    // The pregap was ripped as the end of the file before: INDEX 00 points into it.
-    const bool GapInPrevious = Layout && Layout->Pregap > 0 && !FirstOfDisc && Previous && Previous->Layout &&
-                               Previous->Layout->Number + 1 == Layout->Number && Layout->Pregap < Previous->Layout->Sectors;
-    char Heading[32];
-    std::snprintf(Heading, sizeof Heading, "  TRACK %02d AUDIO\n", Track.Number);
-    if (!GapInPrevious) Text += "FILE " + Quoted(PathText(Track.File)) + " WAVE\n";
-    Text += Heading;
-    AddNames(Text, "    ", Track.Tags, false);
-    if (Layout && !Layout->ISRC.empty()) Text += "    ISRC " + Layout->ISRC + "\n";
-    if (FirstOfDisc && Layout->Pregap > 0)
-      Text += "    REM " + SectorTime(Layout->Pregap) + " of the disc before this track are not ripped\n"
-              "    PREGAP " + SectorTime(Layout->Pregap) + "\n";
-    if (GapInPrevious) {
-      Text += "    INDEX 00 " + SectorTime(Previous->Layout->Sectors - Layout->Pregap) + "\n";
-      Text += "FILE " + Quoted(PathText(Track.File)) + " WAVE\n";
-    }
-    Text += "    INDEX 01 00:00:00\n";
-    Previous = &Track;
-  }
   return Text;
 }

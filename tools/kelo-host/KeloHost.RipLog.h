@@ -1,5 +1,5 @@
-// What "rip D DIR" leaves beside the tracks: rip.log, which says what was ripped from where and
-// how each track can be checked, and disc.cue, the disc as the ripped files hold it.
+// What "rip D DIR" keeps of a disc rip, and rip.log, which it writes beside the tracks: what was
+// ripped from where, and how each track can be checked.
 #pragma once
 
 #include <filesystem>
@@ -31,8 +31,3 @@ struct TKeloHostRipSummary {
 
 // The text of rip.log.
 std::string RipLogText(const TKeloHostRipSummary& Rip);
-
-// The text of disc.cue: one FILE a ripped track, each track's pregap as its INDEX 00 at the end
-// of the file before (where the rip put it), sectors before the first track as its PREGAP, and
-// the names as CD-Text, in UTF-8.
-std::string CueSheetText(const TKeloHostRipSummary& Rip);

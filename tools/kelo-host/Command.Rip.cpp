@@ -182,6 +182,9 @@ KELO_HOST_COMMAND("rip", "URI FILE | D DIR",
                   "a track into FILE (-: stdout), disc D into DIR", RunRip,
                   "  A file appears under its name only once complete (it is written as NAME.part first);\n"
                   "  a file that is there is kept unless --force is given. Files are WAV with a LIST/INFO\n"
-                  "  chunk of the track's names, or FLAC with Vorbis comments (--format flac).\n"
+                  "  chunk of the track's names, or FLAC with Vorbis comments, as FILE's extension\n"
+                  "  (.wav, .flac) or --format says.\n"
                   "  rip D DIR names the files after --name (default \"%n - %t\"); a track that fails\n"
-                  "  does not stop the others, and the exit status is then 1.\n");
+                  "  does not stop the others, and the exit status is then 1. Beside the files it\n"
+                  "  writes rip.log (the disc's ids, each track's CRC32 and AccurateRip checksums)\n"
+                  "  and disc.cue (which --image mounts as the same disc).\n");

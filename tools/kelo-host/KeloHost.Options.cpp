@@ -151,9 +151,9 @@ std::string OptionsHelp() {
          "  -f, --force          rip over files that are already there\n"
          "  --format wav|flac    what rip writes (flac: the native build only); without it\n"
          "                       the file name's .wav or .flac says, else WAV\n"
-         "  --name TEMPLATE      the file names of rip D DIR: %n number, %t title,\n"
-         "                       %a artist, %A album, %y year, %% a percent sign\n"
-         "                       (default \"%n - %t\")\n"
+         "  --name TEMPLATE      the file names of rip D DIR: %n number, %N tracks,\n"
+         "                       %t title, %a artist, %A album, %y year, %d disc of\n"
+         "                       a set, %% a percent sign, / a folder (default \"%n - %t\")\n"
          "  -q, --quiet          no progress and no notes on standard error\n"
          "  -h, --help           this help; COMMAND --help: the command's\n"
          "  --version            the plugin's version\n";

@@ -204,20 +204,26 @@ class TKeloHostLoadedTransport : public IPlayerHTTPTransport {
     std::lock_guard Guard(FLock);
     if (FTransport || !FError.empty()) return FTransport.get();
     try {
-      FModule = std::make_unique<TKeloModule>(TKeloModule::ProgramFolder() + "kelo_host_web.so");
-      const auto Entry = FModule->Loaded() ? reinterpret_cast<TPlayerNewWebTransport>(FModule->Symbol(PlayerWebModuleEntry))
-                                           : nullptr;
+      const TKeloModule& Module = WebModule();
+      const auto Entry = Module.Loaded() ? reinterpret_cast<TPlayerNewWebTransport>(Module.Symbol(PlayerWebModuleEntry))
+                                         : nullptr;
       FTransport.reset(Entry ? Entry(FOrigin.c_str()) : nullptr);
-      if (!FTransport) FError = FModule->Loaded() ? "its module made no transport" : FModule->Error();
+      if (!FTransport) FError = Module.Loaded() ? "its module made no transport" : Module.Error();
     } catch (const std::exception& Error) {
       FError = Error.what();
     }
     return FTransport.get();
   }
 
+  // Loaded once and never unloaded: libcurl and the TLS libraries behind it keep thread-local
+  // state and handlers that must not vanish before the process ends.
+  static const TKeloModule& WebModule() {
+    static const TKeloModule* const Module = new TKeloModule(TKeloModule::ProgramFolder() + "kelo_host_web.so");
+    return *Module;
+  }
+
   std::string FOrigin;
   std::mutex FLock;
-  std::unique_ptr<TKeloModule> FModule;  // outlives the transport it made
   std::unique_ptr<IPlayerHTTPTransport> FTransport;
   std::string FError;
 };

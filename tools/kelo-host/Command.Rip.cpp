@@ -93,17 +93,25 @@ std::filesystem::path TrackPath(const std::filesystem::path& Into, const std::u1
   return Folder / FittedFileName(Parts.back(), Extension, FileNameLimit(Folder));
 }
 
-// rip.log, and disc.cue when every audio track is there for it to name.
-void WriteRipFiles(TKeloHostSession& Session, const std::filesystem::path& Into, const TKeloHostRipSummary& Rip) {
+// rip.log, and disc.cue when every audio track is there for it to name; false (and said) when
+// one cannot be written, such as one left by an earlier rip without --force.
+bool WriteRipFiles(TKeloHostSession& Session, const std::filesystem::path& Into, const TKeloHostRipSummary& Rip) {
   const auto Write = [&](const char* Name, const std::string& Text) {
-    TKeloHostOutput File(Into / Name, Session.Options().Force);
-    File.Write(Text.data(), Text.size());
-    File.Commit();
+    try {
+      TKeloHostOutput File(Into / Name, Session.Options().Force);
+      File.Write(Text.data(), Text.size());
+      File.Commit();
+      return true;
+    } catch (const EKeloHostFailure& Failure) {
+      Fail(Failure.Message);
+      return false;
+    }
   };
-  Write("rip.log", RipLogText(Rip));
+  bool Written = Write("rip.log", RipLogText(Rip));
   bool AllThere = !Rip.Tracks.empty();
   for (const TKeloHostRippedTrack& Track : Rip.Tracks) AllThere = AllThere && Track.Record.Written;
-  if (AllThere) Write("disc.cue", CueSheetText(Rip));
+  if (AllThere) Written = Write("disc.cue", CueSheetText(Rip)) && Written;
+  return Written;
 }
 
 int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folder) {
@@ -160,10 +168,10 @@ int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folde
                                                : std::to_string(Tracks.size() - FailedTracks) + " of " +
                                                      std::to_string(Tracks.size());
   // Nothing ripped, nothing to log: a second run into the same folder leaves the first one's log.
-  if (FailedTracks < Tracks.size()) WriteRipFiles(Session, Into, Rip);
+  const bool Logged = FailedTracks == Tracks.size() || WriteRipFiles(Session, Into, Rip);
   std::printf("%s tracks of drive %s: in %s\n", Ripped.c_str(), HostText(std::u16string{Letter}).c_str(),
               HostText(PathText(Into)).c_str());
-  if (FailedTracks == 0) return KeloHostExitOK;
+  if (FailedTracks == 0) return Logged ? KeloHostExitOK : KeloHostExitFailed;
   return Fail(std::to_string(FailedTracks) + (FailedTracks == 1 ? " track" : " tracks") + " failed");
 }
 

@@ -1,6 +1,7 @@
 #include "tools/kelo-host/KeloHost.FileNames.h"
 
 #include <cstdio>
+#include <cwctype>
 
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.Files.h"
@@ -19,6 +20,11 @@ std::u16string Cleaned(std::u16string_view Text) {
   for (char16_t& Character : Clean)
     if (IsRefused(Character)) Character = u'_';
   return Clean;
+}
+
+std::u16string CopySuffix(int Copy) {
+  const std::string Digits = " (" + std::to_string(Copy) + ")";
+  return std::u16string(Digits.begin(), Digits.end());
 }
 
 std::u16string NumberText(int32_t Number) {
@@ -47,7 +53,42 @@ void TrimEnds(std::u16string& Name) {
 
 bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
 
+char16_t UpperASCII(char16_t Character) { return Character >= u'a' && Character <= u'z' ? Character - 32 : Character; }
+
+// Windows takes CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 for its devices, in any case,
+// with any extension and with blanks before it.
+bool IsReservedDeviceName(std::u16string_view Word) {
+  std::u16string Upper;
+  for (const char16_t Character : Word.substr(0, Word.find_last_not_of(u' ') + 1)) Upper += UpperASCII(Character);
+  if (Upper == u"CON" || Upper == u"PRN" || Upper == u"AUX" || Upper == u"NUL") return true;
+  return Upper.size() == 4 && (Upper.starts_with(u"COM") || Upper.starts_with(u"LPT")) && Upper[3] >= u'1' &&
+         Upper[3] <= u'9';
+}
+
+// "NUL" becomes "NUL_", "con.live" "con_.live": a name Windows gives to no device.
+void AvoidDeviceName(std::u16string& Name) {
+  const size_t Dot = Name.find(u'.');
+  const size_t WordEnd = Dot == std::u16string::npos ? Name.size() : Dot;
+  if (IsReservedDeviceName(std::u16string_view(Name).substr(0, WordEnd))) Name.insert(WordEnd, u"_");
+}
+
+// Names as the file system compares them: without regard to case on Windows.
+std::u16string ComparedName(std::u16string_view Name) {
+#if defined(_WIN32)
+  std::u16string Folded;
+  for (const char16_t Character : Name) Folded += static_cast<char16_t>(std::towupper(static_cast<wchar_t>(Character)));
+  return Folded;
+#else
+  return std::u16string(Name);
+#endif
+}
+
 }  // namespace
+
+bool IsDeviceFileName(std::u16string_view FileName) {
+  const size_t Dot = FileName.find(u'.');
+  return IsReservedDeviceName(FileName.substr(0, Dot == std::u16string_view::npos ? FileName.size() : Dot));
+}
 
 void CheckNameTemplate(std::u16string_view Template) {
   bool Varies = false;
@@ -82,7 +123,9 @@ std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const
   }
   Name = Cleaned(Name);
   TrimEnds(Name);
-  return Name.empty() ? NumberText(Number) : Name;
+  if (Name.empty()) return NumberText(Number);
+  AvoidDeviceName(Name);
+  return Name;
 }
 
 std::u16string FittedFileName(std::u16string Stem, std::u16string_view Extension, size_t LimitUnits) {
@@ -96,4 +139,14 @@ std::u16string FittedFileName(std::u16string Stem, std::u16string_view Extension
   TrimEnds(Stem);
   if (Stem.empty()) Stem = u"_";
   return Stem + std::u16string(Extension);
+}
+
+std::u16string TKeloHostFileNames::Take(const std::u16string& Stem, std::u16string_view Extension, size_t LimitUnits) {
+  std::u16string Name = FittedFileName(Stem, Extension, LimitUnits);
+  // A name taken before gets the first free " (2)", " (3)", ... kept clear of the cut.
+  for (int Copy = 2; !FTaken.insert(ComparedName(Name)).second; ++Copy) {
+    const std::u16string Suffix = CopySuffix(Copy);
+    Name = FittedFileName(Stem, Suffix + std::u16string(Extension), LimitUnits);
+  }
+  return Name;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "tools/kelo-host/KeloHost.AudioFile.h"
 
@@ -18,10 +19,27 @@ void CheckNameTemplate(std::u16string_view Template);
 // album, %y the year (the first four characters of the date). The characters that file systems
 // refuse (\ / : * ? " < > |, control characters) become "_" wherever they come from. An empty
 // field takes the separator before it along (" - " with no title after it goes), and the name
-// starts with no blank, dash or dot and ends in no dot or blank (Windows would drop them).
+// starts with no blank, dash or dot and ends in no dot or blank (Windows would drop them). A
+// name that Windows keeps for a device (NUL, CON, AUX, PRN, COM1-9, LPT1-9, with or without an
+// extension) gets a "_" after that word: "NUL_", "con_.live".
 std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags);
 
 // Stem and extension cut to the folder's file-name limit, leaving room for the ".part" a rip
 // writes first: the stem is cut on a character boundary (never within a UTF-8 sequence or a
 // surrogate pair), and stays non-empty.
 std::u16string FittedFileName(std::u16string Stem, std::u16string_view Extension, size_t LimitUnits);
+
+// The file name is one Windows gives to a device ("nul.drives", "COM1"), in any folder.
+bool IsDeviceFileName(std::u16string_view FileName);
+
+// The names of one folder's tracks: a name that an earlier track took (compared as the file
+// system compares them: without regard to case on Windows) gets " (2)", " (3)" ... before its
+// extension, so repeated titles do not collide.
+class TKeloHostFileNames {
+ public:
+  // FittedFileName(Stem, Extension, LimitUnits), made unique among the names taken before.
+  std::u16string Take(const std::u16string& Stem, std::u16string_view Extension, size_t LimitUnits);
+
+ private:
+  std::unordered_set<std::u16string> FTaken;
+};

@@ -95,7 +95,12 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   const std::unique_ptr<TKeloHostAudioWriter> Writer =
       MakeWriter(Session.Options().Format, File, Result.Format, Tags, Total);
   const int64_t SkippedBefore = SkippedSectors();
-  Progress.StartTrack(File.IsStandardOutput() ? "standard output" : HostText(PathText(Output.filename())), Total);
+  // Played to nowhere, a track is known by its URI.
+  const bool ToNowhere = Output == KeloHostNullDevice;
+  Progress.StartTrack(ToNowhere                  ? HostText(URI)
+                      : File.IsStandardOutput() ? std::string("standard output")
+                                                : HostText(PathText(Output.filename())),
+                      Total, ToNowhere ? "played" : "ripped");
   const TReadBuffer Buffer = NewReadBuffer();
   for (;;) {
     StopWhenInterrupted();
@@ -132,11 +137,14 @@ TKeloHostTags TagsOf(const TKeloHostTrackInfo& Track) {
   return {Track.Title, Track.Artist, Track.Album, Track.AlbumArtist, Track.Number, Track.Date, Track.Genre};
 }
 
-std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
+std::string AudioSummary(const TKeloHostRipResult& Result) {
   const char* Format = Result.Format.SampleFormat == KELO_SAMPLE_FORMAT_INT8      ? "8-bit"
                        : Result.Format.SampleFormat == KELO_SAMPLE_FORMAT_FLOAT32 ? "32-bit float"
                                                                                   : "16-bit";
-  return (Output == "-" ? std::string("standard output") : HostText(PathText(Output))) + ": " + std::to_string(Result.Bytes) +
-         " bytes of audio, " + std::to_string(Result.Format.SampleRate) + " Hz, " +
+  return std::to_string(Result.Bytes) + " bytes of audio, " + std::to_string(Result.Format.SampleRate) + " Hz, " +
          std::to_string(Result.Format.Channels) + " channels, " + Format + ", " + DurationText(Result.Bytes);
+}
+
+std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
+  return (Output == "-" ? std::string("standard output") : HostText(PathText(Output))) + ": " + AudioSummary(Result);
 }

@@ -80,7 +80,12 @@ int Run(const std::vector<std::string>& ProgramArgs) {
   }
   const bool HelpCommand = !Args.empty() && Args.front() == "help";
   if (HelpCommand) Args.erase(Args.begin());
-  if (Options.Help || HelpCommand || Args.empty()) {
+  if (Args.empty() && !Options.Help && !HelpCommand) {
+    std::fprintf(stderr, "usage: kelo-host [options] COMMAND [ARGS...]\n"
+                         "(kelo-host --help lists the commands and the options)\n");
+    return KeloHostExitUsage;
+  }
+  if (Options.Help || HelpCommand) {
     if (Args.empty()) {
       PrintHelp(stdout);
       return KeloHostExitOK;
@@ -93,11 +98,11 @@ int Run(const std::vector<std::string>& ProgramArgs) {
 
   MountDriveSources(Options);
   TKeloHostSession Session(Options);
-  if (!Session.Ready()) return Fail(Session.Error(), KeloHostExitModule);
-  // "plugin" shows what a failed start-up left registered, and "cache" serves a user whose cache
-  // stops the plugin; every other command needs all of it.
+  if (Command.StartsSessionItself) return Command.Run(Session, Args);
+  if (!Session.Start()) return Fail(Session.Error(), KeloHostExitModule);
+  // "plugin" shows what a failed start-up left registered; every other command needs all of it.
   const std::string Name = Command.Name;
-  if (Failed(Session.StartupResult()) && Name != "plugin" && Name != "cache")
+  if (Failed(Session.StartupResult()) && Name != "plugin")
     return Fail("the plugin did not start (" + ResultText(Session.StartupResult()) +
                     "): the player's core refused one of its extensions or services, or memory ran out "
                     "(\"kelo-host plugin\" shows what it registered)",
@@ -113,8 +118,11 @@ int EndWith(int Code) {
 }  // namespace
 
 int main(int ArgCount, char** ArgValues) {
+  IgnoreBrokenPipe();
   try {
-    return EndWith(Run(ProgramArguments(ArgCount, ArgValues)));
+    const int Code = Run(ProgramArguments(ArgCount, ArgValues));
+    FinishStandardOutput();
+    return EndWith(Code);
   } catch (const EKeloHostFailure& Failure) {
     return EndWith(Fail(Failure.Message, Failure.ExitCode));
   } catch (const std::exception& Error) {

@@ -78,8 +78,11 @@ int RunCache(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 KELO_HOST_COMMAND("cache", "list | forget D|ID | path",
                   "the disc cache: its discs, forget one, its path",
                   RunCache,
-                  "  list           the discs the cache names, and those it holds as unknown to the web service\n"
-                  "  forget D|ID    removes the disc in drive D (or with the CDDB identifier ID, or its first\n"
-                  "                 word) with its tracks and its unknown mark: the next lookup asks again\n"
-                  "  path           where CDDB.db is (in the profile folder)\n",
+                  "  list           the discs the cache names, and those it holds as unknown to the\n"
+                  "                 web service\n"
+                  "  forget D|ID    removes the disc in drive D (or with the CDDB identifier ID, or\n"
+                  "                 its first word) with its tracks and its unknown mark: the next\n"
+                  "                 lookup asks again\n"
+                  "  path           where CDDB.db is (in the profile folder)\n"
+                  "  None of them makes the profile folder or the cache.\n",
                   true);

@@ -134,8 +134,10 @@ int RunRip(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 KELO_HOST_COMMAND("rip", "URI FILE | D DIR",
                   "a track into FILE (-: stdout), disc D into DIR", RunRip,
-                  "  A file appears under its name only once complete (it is written as NAME.part first);\n"
-                  "  a file that is there is kept unless --force is given (rip D DIR reports it as kept). Files are WAV with a LIST/INFO\n"
-                  "  chunk of the track's names, or FLAC with Vorbis comments (--format flac).\n"
+                  "  A file appears under its name only once complete (it is written as NAME.part\n"
+                  "  first); a file that is there is kept unless --force is given (rip D DIR\n"
+                  "  reports it as kept, and a FIFO or device there is never written through).\n"
+                  "  Files are WAV with a LIST/INFO chunk of the track's names, or FLAC with\n"
+                  "  Vorbis comments (--format flac).\n"
                   "  rip D DIR names the files after --name (default \"%n - %t\"); a track that fails\n"
                   "  does not stop the others, and the exit status is then 1.\n");

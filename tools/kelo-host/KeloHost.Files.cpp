@@ -281,6 +281,10 @@ void TKeloHostOutput::OpenDevice() {
 }
 
 void TKeloHostOutput::OpenPartial() {
+#if defined(_WIN32)
+  if (IsDeviceFileName(FFinal.filename().u16string()))
+    throw EKeloHostFailure{"cannot write " + Text(FFinal) + ": Windows takes that name for a device, not a file"};
+#endif
   const std::filesystem::file_status Status = StatusOf(FFinal);
   if (std::filesystem::is_directory(Status))
     throw EKeloHostFailure{"cannot write " + Text(FFinal) + ": a folder of that name is there"};

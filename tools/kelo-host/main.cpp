@@ -33,14 +33,16 @@ void PrintHelp(FILE* Out) {
     else
       std::fprintf(Out, "  %-*s %s\n", Column, Line.c_str(), Command.Summary);
   }
+  std::fprintf(Out, "  %-*s %s\n", Column, "help COMMAND", "the help of one command (or: COMMAND --help)");
   std::fprintf(Out, "\noptions (before, between or after the command's arguments):\n%s", OptionsHelp().c_str());
   std::fprintf(Out,
                "\nWithout --demo, --drives or --image: %s.\n"
                "The profile folder defaults to\n  %s.\n"
                "%s"
-               "\nexit status: 0 done, 1 the command failed (for rip D DIR: a track failed),\n"
-               "2 wrong arguments, 3 the plugin cannot be loaded or started; an interrupted\n"
-               "rip ends as the signal does.\n"
+               "\nexit status: 0 done, 1 the command failed (for rip D DIR: a track failed; a\n"
+               "file named by an option cannot be read), 2 wrong arguments, 3 the plugin\n"
+               "cannot be loaded or started; an interrupted rip ends as the signal does, and\n"
+               "a closed pipe on standard output as SIGPIPE does.\n"
                "\nexamples:\n"
                "  kelo-host --demo tracks D\n"
                "  kelo-host --demo rip 'D:\\AudioCD:04.cda' track.wav\n"

@@ -23,8 +23,11 @@ done
 [ -n "$port" ] || { echo "the HTTP server did not start"; cat "$work/server.log"; exit 1; }
 
 cd "$work"
-output="$("$kelo_host" --demo --profile profile --web-origin "http://127.0.0.1:$port" tracks E)"
+output="$("$kelo_host" --demo --profile profile --web-origin "http://127.0.0.1:$port" tracks E 2>notes)"
 echo "$output"
+cat notes
+# The notes name the server actually asked.
+grep -q "^kelo-host: looking up http://127.0.0.1:$port/ws/2/discid/lvcH9_vbw_rJAbXieTOo1CbyNmQ- \.\.\.$" notes
 expected="E:  Answer From A File  by The Fixture Band  (1999)"
 [ "$(head -n 1 <<<"$output")" = "$expected" ] || { echo "expected: $expected"; cat server.log; exit 1; }
 # Both requests reached the server, at the service's own paths.

@@ -8,8 +8,10 @@ set(devices --drives ${kelohost_data}/device_names.drives --profile profile --of
 # --name '%t' gets " (2)", " (3)": "intro" is another name natively, the same one on Windows.
 if(CMAKE_CROSSCOMPILING AND WIN32)
   set(third_intro "intro (3)")
+  set(third_intro_regex "intro \\(3\\)")
 else()
   set(third_intro "intro")
+  set(third_intro_regex "intro")
 endif()
 kelohost_test(rip_device_names ARGS ${devices} rip D disc --name "%t"
   OUT "7 tracks of drive D: in disc\n$"
@@ -17,7 +19,7 @@ kelohost_test(rip_device_names ARGS ${devices} rip D disc --name "%t"
        "disc/Intro.wav=176400" "disc/Intro (2).wav=176400" "disc/${third_intro}.wav=176400")
 # A second run finds the same names, so it keeps every file.
 kelohost_test(rip_device_names_again BEFORE ${devices} rip D disc --name "%t" ARGS ${devices} rip D disc --name "%t"
-  OUT "disc[/\\\\]${third_intro}.wav: kept[^\n]*\n7 tracks of drive D: in disc \\(7 kept as they were\\)\n$")
+  OUT "disc[/\\\\]${third_intro_regex}.wav: kept[^\n]*\n7 tracks of drive D: in disc \\(7 kept as they were\\)\n$")
 if(CMAKE_CROSSCOMPILING AND WIN32)
   # A drives file or a target named after a device is no file at all there.
   kelohost_test(drives_file_named_nul ARGS --drives nul.drives --profile profile --offline drives EXIT 1

@@ -63,11 +63,12 @@ endforeach()
 # What stands at CDDB.db when it is no file is named, and nothing is opened through it.
 kelohost_test(cache_list_folder FOLDERS profile/CDDB.db ARGS ${offline} cache list EXIT 1
   ERR "^kelo-host: cannot open the cache profile[/\\\\]CDDB.db: a folder is there, not a cache file\n$")
-kelohost_test(cache_list_link FOLDERS profile PLANT elsewhere.db=x LINKS profile/CDDB.db=../elsewhere.db
-  ARGS ${offline} cache list EXIT 1
-  ERR "^kelo-host: cannot open the cache profile[/\\\\]CDDB.db: a symbolic link \\(to ../elsewhere.db\\) is there, not a cache file\n$"
-  KEEP elsewhere.db=x)
 if(NOT CMAKE_CROSSCOMPILING)
+  # (Wine shows a link of the host as the file it points to.)
+  kelohost_test(cache_list_link FOLDERS profile PLANT elsewhere.db=x LINKS profile/CDDB.db=../elsewhere.db
+    ARGS ${offline} cache list EXIT 1
+    ERR "^kelo-host: cannot open the cache profile[/\\\\]CDDB.db: a symbolic link \\(to ../elsewhere.db\\) is there, not a cache file\n$"
+    KEEP elsewhere.db=x)
   kelohost_test(cache_list_fifo PREPARE sh -c "mkdir profile && mkfifo profile/CDDB.db" ARGS ${offline} cache list
     WITHIN 20 EXIT 1 ERR "^kelo-host: cannot open the cache profile/CDDB.db: a FIFO is there, not a cache file\n$")
 endif()

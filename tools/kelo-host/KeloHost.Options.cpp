@@ -146,12 +146,14 @@ TKeloHostOptions ParseOptions(const std::vector<std::string>& Args) {
     int LongIndex = -1;
     const int ID = getopt_long(Count, Argv.data(), ShortOptions, LongOptions, &LongIndex);
     if (ID == -1) break;
-    if (ID == '?') {
-      const char* Written = optind > 0 && optind <= Count ? Argv[optind - 1] : nullptr;
-      if (Written && std::string_view(Written).starts_with("--")) UsageError(LongOptionFault(Written));
+    const char* Written = optind > 0 && optind <= Count ? Argv[optind - 1] : nullptr;
+    const bool LongWritten = Written && std::string_view(Written).starts_with("--");
+    // (mingw-w64's getopt answers ':' for a value given to an option that takes none.)
+    if (ID == '?' || (ID == ':' && LongWritten && std::string_view(Written).find('=') != std::string_view::npos)) {
+      if (LongWritten) UsageError(LongOptionFault(Written));
       UsageError("unknown option " + OptionText(Argv, optind - 1, optopt) + " (kelo-host --help lists them)");
     }
-    if (ID == ':') UsageError(OptionText(Argv, optind - 1, optopt) + " needs a value");
+    if (ID == ':') UsageError(OptionText(Argv, optind - 1, LongWritten ? 0 : optopt) + " needs a value");
     const std::string Value = optarg ? optarg : "";
     if (optarg && Value.empty())
       UsageError((LongIndex >= 0 ? std::string("--") + LongOptions[LongIndex].name : std::string("an option")) +

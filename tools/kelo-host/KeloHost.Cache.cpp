@@ -5,6 +5,7 @@
 #include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.SQLite.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Files.h"
 #include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
@@ -21,19 +22,10 @@ std::u16string DiscMatch(const std::u16string& CDDB) {
 
 // What stands at the cache's name when it is no file, in words: "a folder".
 std::string KindOf(const std::filesystem::path& File, std::filesystem::file_type Type) {
-  switch (Type) {
-    case std::filesystem::file_type::directory: return "a folder";
-    case std::filesystem::file_type::fifo: return "a FIFO";
-    case std::filesystem::file_type::socket: return "a socket";
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character: return "a device";
-    case std::filesystem::file_type::symlink: {
-      std::error_code Unreadable;
-      const std::filesystem::path Target = std::filesystem::read_symlink(File, Unreadable);
-      return "a symbolic link" + (Unreadable ? std::string() : " (to " + PathText(Target) + ")");
-    }
-    default: return "something other than a file";
-  }
+  if (Type != std::filesystem::file_type::symlink) return KindText(Type);
+  std::error_code Unreadable;
+  const std::filesystem::path Target = std::filesystem::read_symlink(File, Unreadable);
+  return KindText(Type) + (Unreadable ? std::string() : " (to " + PathText(Target) + ")");
 }
 
 // The cache file itself: what is there is never followed, nor opened unless it is a file.

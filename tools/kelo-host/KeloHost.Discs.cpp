@@ -4,6 +4,7 @@
 #include "tools/kelo-host/KeloHost.Discs.h"
 
 #include "platform/bass/KELOSimBASS.h"
+#include "runtime/KELO.Runtime.FileNames.h"
 #include "sdk/apiCDDA.h"
 #include "sdk/apiFileManager.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
@@ -135,9 +136,7 @@ std::string WhyNoTrack(TKeloHostSession& Session, const std::u16string& URI) {
 std::string WhyNoDiscPath(TKeloHostSession& Session, const std::u16string& Path) {
   const std::optional<char16_t> Letter = LeadingDriveLetter(Path);
   const std::u16string Rest = Letter ? Path.substr(2) : u"";
-  std::u16string Upper;
-  for (const char16_t Character : Rest) Upper += Character >= u'a' && Character <= u'z' ? Character - 32 : Character;
-  if (!Letter || (Upper != u"\\AUDIOCD" && Upper != u"/AUDIOCD"))
+  if (!Letter || !(SameTextASCII(Rest, u"\\AudioCD") || SameTextASCII(Rest, u"/AudioCD")))
     return "it is no disc path (a disc path looks like D:\\AudioCD)";
   const std::string Why = WhyNoAudio(Session, *Letter);
   return Why.empty() ? "the file expander found no track files" : Why;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "runtime/KELO.Runtime.FileNames.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.Files.h"
 
@@ -53,16 +54,14 @@ void TrimEnds(std::u16string& Name) {
 
 bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
 
-char16_t UpperASCII(char16_t Character) { return Character >= u'a' && Character <= u'z' ? Character - 32 : Character; }
-
 // Windows takes CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 for its devices, in any case,
 // with any extension and with blanks before it.
 bool IsReservedDeviceName(std::u16string_view Word) {
-  std::u16string Upper;
-  for (const char16_t Character : Word.substr(0, Word.find_last_not_of(u' ') + 1)) Upper += UpperASCII(Character);
-  if (Upper == u"CON" || Upper == u"PRN" || Upper == u"AUX" || Upper == u"NUL") return true;
-  return Upper.size() == 4 && (Upper.starts_with(u"COM") || Upper.starts_with(u"LPT")) && Upper[3] >= u'1' &&
-         Upper[3] <= u'9';
+  Word = Word.substr(0, Word.find_last_not_of(u' ') + 1);
+  for (const std::u16string_view Device : {u"CON", u"PRN", u"AUX", u"NUL"})
+    if (SameTextASCII(Word, Device)) return true;
+  return Word.size() == 4 && (SameTextASCII(Word.substr(0, 3), u"COM") || SameTextASCII(Word.substr(0, 3), u"LPT")) &&
+         Word[3] >= u'1' && Word[3] <= u'9';
 }
 
 // "NUL" becomes "NUL_", "con.live" "con_.live": a name Windows gives to no device.

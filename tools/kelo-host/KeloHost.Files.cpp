@@ -50,18 +50,7 @@ int64_t SystemSeek(int Handle, int64_t Offset, int Whence) { return lseek(Handle
 int SystemClose(int Handle) { return close(Handle); }
 #endif
 
-// What stands at a name when it is no regular file, for a message: "a FIFO", "a socket".
-std::string KindOf(const std::filesystem::file_status& Status) {
-  switch (Status.type()) {
-    case std::filesystem::file_type::directory: return "a folder";
-    case std::filesystem::file_type::symlink: return "a symbolic link";
-    case std::filesystem::file_type::fifo: return "a FIFO";
-    case std::filesystem::file_type::socket: return "a socket";
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character: return "a device";
-    default: return "something other than a file";
-  }
-}
+std::string KindOf(const std::filesystem::file_status& Status) { return KindText(Status.type()); }
 
 #if defined(_WIN32)
 int CreateExclusive(const std::filesystem::path& Path) {
@@ -215,6 +204,19 @@ std::atomic<int> CaughtSignal{0};
 extern "C" void NoteSignal(int Signal) { CaughtSignal.store(Signal, std::memory_order_relaxed); }
 
 }  // namespace
+
+std::string KindText(std::filesystem::file_type Type) {
+  switch (Type) {
+    case std::filesystem::file_type::regular: return "a file";
+    case std::filesystem::file_type::directory: return "a folder";
+    case std::filesystem::file_type::symlink: return "a symbolic link";
+    case std::filesystem::file_type::fifo: return "a FIFO";
+    case std::filesystem::file_type::socket: return "a socket";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character: return "a device";
+    default: return "something other than a file";
+  }
+}
 
 void MakeFolder(const std::filesystem::path& Folder) {
   std::error_code Error;

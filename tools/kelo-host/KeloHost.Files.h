@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// What a kind of file is, in words for a message: "a FIFO", "a folder", "a device".
+std::string KindText(std::filesystem::file_type Type);
+
 // Makes the folder with its parents unless it is there; raises when it cannot be a folder.
 void MakeFolder(const std::filesystem::path& Folder);
 

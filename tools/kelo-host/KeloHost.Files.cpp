@@ -52,6 +52,16 @@ int SystemClose(int Handle) { return close(Handle); }
 
 std::string KindOf(const std::filesystem::file_status& Status) { return KindText(Status.type()); }
 
+// Something is at the .part's name that may be a rip's leftover (a file, or a link that goes);
+// anything else there is no rip's, and raises.
+bool LeftoverThere(const std::filesystem::path& Partial, const std::string& Final) {
+  const std::filesystem::file_status Status = StatusOf(Partial);
+  if (std::filesystem::is_regular_file(Status) || std::filesystem::is_symlink(Status)) return true;
+  if (!std::filesystem::exists(Status)) return false;
+  throw EKeloHostFailure{"cannot write " + Final + ": " + KindOf(Status) + " is in the way at " +
+                         Text(Partial.filename())};
+}
+
 #if defined(_WIN32)
 int CreateExclusive(const std::filesystem::path& Path) {
   return _wopen(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -60,6 +70,7 @@ int CreateExclusive(const std::filesystem::path& Path) {
 // The system refuses to remove a file another process has open, so a .part that goes was
 // abandoned.
 void RemoveAbandoned(const std::filesystem::path& Partial, const std::string& Final) {
+  if (!LeftoverThere(Partial, Final)) return;
   std::error_code Error;
   if (!std::filesystem::remove(Partial, Error) && Error)
     throw EKeloHostFailure{"another rip is writing " + Final + " (" + Text(Partial.filename()) + " is in use)"};
@@ -120,27 +131,27 @@ int CreateLockedTemporary(const std::filesystem::path& Folder, std::filesystem::
 
 bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
 
+// The descriptor's file is the one at the .part's name.
+bool HoldsName(int Handle, const std::filesystem::path& Partial) {
+  struct stat Held {}, Named {};
+  return fstat(Handle, &Held) == 0 && lstat(Partial.c_str(), &Named) == 0 && SameFile(Held, Named);
+}
+
 // Removes the .part a rip left behind; raises when its rip still writes it.
 void RemoveAbandoned(const std::filesystem::path& Partial, const std::string& Final) {
-  const std::filesystem::file_status Status = StatusOf(Partial);
-  if (!std::filesystem::exists(Status) && !std::filesystem::is_symlink(Status)) return;
+  if (!LeftoverThere(Partial, Final)) return;
   // A link of that name goes, not its target.
-  if (std::filesystem::is_symlink(Status)) {
+  if (std::filesystem::is_symlink(StatusOf(Partial))) {
     unlink(Partial.c_str());
     return;
   }
-  if (!std::filesystem::is_regular_file(Status))
-    throw EKeloHostFailure{"cannot write " + Final + ": " + KindOf(Status) + " is in the way at " +
-                           Text(Partial.filename())};
   const int Handle = open(Partial.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (Handle < 0) {
     if (errno == ENOENT) return;
     throw EKeloHostFailure{"cannot remove the unfinished " + Text(Partial) + ": " + Reason(errno)};
   }
-  struct stat Held {}, Named {};
   const bool Abandoned = flock(Handle, LOCK_EX | LOCK_NB) == 0;
-  if (Abandoned && fstat(Handle, &Held) == 0 && lstat(Partial.c_str(), &Named) == 0 && SameFile(Held, Named))
-    unlink(Partial.c_str());
+  if (Abandoned && HoldsName(Handle, Partial)) unlink(Partial.c_str());
   close(Handle);
   if (!Abandoned) throw EKeloHostFailure{"another rip is writing " + Final + " (it holds " + Text(Partial.filename()) + ")"};
 }
@@ -165,11 +176,6 @@ int CreatePartial(const std::filesystem::path& Partial, const std::string& Final
 }
 
 int OpenNullDevice(const std::filesystem::path& Path) { return open(Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); }
-
-bool HoldsName(int Handle, const std::filesystem::path& Partial) {
-  struct stat Held {}, Named {};
-  return fstat(Handle, &Held) == 0 && lstat(Partial.c_str(), &Named) == 0 && SameFile(Held, Named);
-}
 
 // Removes the unfinished .part of this rip, while it still holds it: once the lock is gone the
 // name may belong to another rip.

@@ -18,4 +18,5 @@ grep -q "^kelo-host: track 1: cannot write disc/01 - Opening Tone.wav: File too 
 grep -q "^kelo-host: track 4: cannot write disc/04 - Triangle Café.wav: File too large$" err
 grep -q "^kelo-host: 2 tracks failed$" err
 grep -q "^2 of 4 tracks of drive D: in disc$" out
-[ "$(cd disc && ls)" = "$(printf '02 - Second Wave.wav\n05 - Closing Tone.wav')" ] || { echo "left: $(ls -A disc)"; exit 1; }
+# The log of what was ripped stays; no .part does.
+[ "$(cd disc && ls -A)" = "$(printf '02 - Second Wave.wav\n05 - Closing Tone.wav\nrip.log')" ] || { echo "left: $(ls -A disc)"; exit 1; }

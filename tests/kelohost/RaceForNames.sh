@@ -75,12 +75,14 @@ for round in $(seq "$rounds"); do
       fail "$loser was not told it lost track $track: $(cat "$loser.out" "$loser.err")"
     grep -q "track $track: another rip is writing" "$loser.err" && lost=$((lost + 1))
   done
-  # A rip fails when it lost a track while writing it.
+  # A rip fails when it lost a track while writing it, or the race for its rip.log or disc.cue.
   for disc in A B; do
     status=$status_a
     [ "$disc" = B ] && status=$status_b
     expected=0
     grep -q "^kelo-host: track" "$disc.err" && expected=1
+    grep -Eq "^kelo-host: (disc/(rip\.log|disc\.cue) is already there|another rip is writing disc/(rip\.log|disc\.cue))" \
+      "$disc.err" && expected=1
     [ "$status" -eq "$expected" ] || fail "$disc exited with $status: $(cat "$disc.err")"
   done
   leftovers="$(find disc -name '*.part' -o -name '.kelo-host-*')"

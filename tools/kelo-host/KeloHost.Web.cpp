@@ -11,8 +11,9 @@
 #include "tools/kelo-host/KeloHost.Text.h"
 
 #if defined(KELO_HOST_CURL)
-#include "platform/http/KELO.Player.CurlTransport.h"
 #include "platform/http/KELO.Player.URLOrigin.h"
+#include "platform/http/KELO.Player.WebModule.h"
+#include "platform/loader/KeloModule.h"
 #endif
 
 namespace {
@@ -152,6 +153,9 @@ class TKeloHostWeb::TRecorder : public IPlayerHTTPTransport {
       FReport.LastReason = Answer.Outcome == TPlayerHTTPOutcome::Failed
                                ? "the transfer did not start (" + ResultText(Answer.Code) + ")"
                                : HostText(Answer.Message);
+      const std::string DiscID = DiscIDOfLookup(TextToUTF8(URL));
+      if (Answer.Outcome == TPlayerHTTPOutcome::Completed && !DiscID.empty())
+        if (const auto Set = DiscSetOfAnswer(Answer.Body, DiscID)) FReport.DiscSets[DiscID] = *Set;
     } catch (...) {
     }
     return Answer;
@@ -194,6 +198,72 @@ class TKeloHostNoTransport : public IPlayerHTTPTransport {
   }
 };
 
+#if defined(KELO_HOST_CURL)
+// The real transport, loaded from the module beside the program at the first request (libcurl
+// and what it needs take longer to load than the plugin itself).
+class TKeloHostLoadedTransport : public IPlayerHTTPTransport {
+ public:
+  // ANotice (null: none) hears of the pacing, such as a pacing file that is not used.
+  TKeloHostLoadedTransport(std::string AOrigin, TPlayerWebNotice ANotice)
+      : FOrigin(std::move(AOrigin)), FNotice(ANotice) {}
+
+  TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override {
+    IPlayerHTTPTransport* Transport = Loaded();
+    if (Transport) return Transport->Fetch(URL);
+    TPlayerHTTPAnswer Failure;
+    Failure.Outcome = TPlayerHTTPOutcome::Error;
+    Failure.Code = E_FAIL;
+    try {
+      Failure.Message = UTF8ToText("the web transport cannot be loaded: " + FError);
+      Failure.Details = URL;
+    } catch (...) {
+    }
+    return Failure;
+  }
+
+ private:
+  IPlayerHTTPTransport* Loaded() noexcept {
+    std::lock_guard Guard(FLock);
+    if (FTransport || !FError.empty()) return FTransport.get();
+    try {
+      const TKeloModule& Module = WebModule();
+      const auto Entry = Module.Loaded() ? reinterpret_cast<TPlayerNewWebTransport>(Module.Symbol(PlayerWebModuleEntry))
+                                         : nullptr;
+      FTransport.reset(Entry ? Entry(FOrigin.c_str(), FNotice) : nullptr);
+      if (!FTransport) FError = Module.Loaded() ? "its module made no transport" : Module.Error();
+    } catch (const std::exception& Error) {
+      FError = Error.what();
+    }
+    return FTransport.get();
+  }
+
+  // Loaded once and never unloaded: libcurl and the TLS libraries behind it keep thread-local
+  // state and handlers that must not vanish before the process ends.
+  static const TKeloModule& WebModule() {
+    static const TKeloModule* const Module = new TKeloModule(TKeloModule::ProgramFolder() + "kelo_host_web.so");
+    return *Module;
+  }
+
+  std::string FOrigin;
+  TPlayerWebNotice FNotice;
+  std::mutex FLock;
+  std::unique_ptr<IPlayerHTTPTransport> FTransport;
+  std::string FError;
+};
+
+namespace {
+
+// What the transport's pacing has to say, as a note on standard error.
+void PrintPacingNotice(const char* Notice) noexcept {
+  try {
+    std::fprintf(stderr, "kelo-host: %s\n", HostText(std::string_view(Notice)).c_str());
+  } catch (...) {
+  }
+}
+
+}  // namespace
+#endif
+
 TKeloHostWeb::TKeloHostWeb(TPlayerCore& Core, const TKeloHostOptions& Options) {
   if (Options.Offline) {
     Core.SetServiceOffered(IKELOServiceHTTPClient::IID, false);
@@ -204,17 +274,11 @@ TKeloHostWeb::TKeloHostWeb(TPlayerCore& Core, const TKeloHostOptions& Options) {
     Transport = std::make_shared<TKeloHostAnswerFiles>(PathOf(Options.WebAnswers), Options.Quiet);
   } else {
 #if defined(KELO_HOST_CURL)
-    auto Curl = std::make_shared<TPlayerCurlTransport>();
-    if (!Options.Quiet)
-      TPlayerRateLimiter::Shared()->SetPacingNotice(
-          [](const std::string& Notice) { std::fprintf(stderr, "kelo-host: %s\n", HostText(Notice).c_str()); });
-    if (!Options.WebOrigin.empty()) {
-      if (!PlayerIsOrigin(Options.WebOrigin))
-        throw EKELOError("--web-origin needs a scheme and a host, such as http://127.0.0.1:8080, not " +
-                         Options.WebOrigin);
-      Curl->SetOriginOverride(UTF8ToText(Options.WebOrigin));
-    }
-    Transport = std::move(Curl);
+    if (!Options.WebOrigin.empty() && !PlayerIsOrigin(Options.WebOrigin))
+      throw EKELOError("--web-origin needs a scheme and a host, such as http://127.0.0.1:8080, not " +
+                       Options.WebOrigin);
+    Transport =
+        std::make_shared<TKeloHostLoadedTransport>(Options.WebOrigin, Options.Quiet ? nullptr : &PrintPacingNotice);
 #else
     if (!Options.WebOrigin.empty()) throw EKELOError("--web-origin: this build has no network transport");
     Transport = std::make_shared<TKeloHostNoTransport>();

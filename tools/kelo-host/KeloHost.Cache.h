@@ -30,8 +30,12 @@ class TKeloHostCache {
   // The file in the profile folder, as the plugin names it.
   static std::filesystem::path FileIn(const std::filesystem::path& ProfileFolder);
 
-  // Raises EKeloHostFailure when the file is no cache the plugin made (SQLite's reason).
+  // List and Forget raise EKeloHostFailure when the file is no cache the plugin made (SQLite's
+  // reason).
   explicit TKeloHostCache(const std::filesystem::path& AFile);
+  // Anything is at the file's name (a link counts). Nothing is made by asking.
+  bool Exists() const;
+  // Each raises EKeloHostFailure, saying what is there, when the name holds no file.
   TKeloHostCacheContents List();
   // Removes the disc's rows, its tracks and its unknown mark. CDDB is the identifier as stored,
   // or its first word (the eight hex digits of the disc id) for every disc that starts with it.

@@ -245,12 +245,13 @@ std::vector<TTagListCase> TagListCases() {
 }
 
 // The same bytes in drive D, asked track by track through a new reader: every track of the
-// expected disc and nothing beside them, from one read of the drive.
+// expected disc and nothing beside them, from one read of the drive. The disc holds as many
+// tracks as an Audio CD can, so that every number counts from 1.
 void ExpectTracksFromDrive(const TTagListCase& Case) {
   KELOSim_Reset();
   ASSERT_EQ(KELOSim_AddDrive(LetterD, "ACME", "CD", "1.0"), 0);
-  const int32_t Lengths[] = {176400};
-  ASSERT_EQ(KELOSim_InsertDisc(LetterD, 1, Lengths), 1);
+  const std::vector<int32_t> Lengths(99, 176400);
+  ASSERT_EQ(KELOSim_InsertDisc(LetterD, 99, Lengths.data()), 1);
   ASSERT_EQ(KELOSim_SetDiscID(LetterD, BASS_CDID_CDDB, "0badc0de"), 1);
   ASSERT_EQ(KELOSim_SetCDText(LetterD, Case.Body.data(), static_cast<int32_t>(Case.Body.size())), 1);
 

@@ -65,7 +65,7 @@ std::string WebClause(TKeloHostSession& Session, const TKeloHostDrive& Drive, co
   if (Cache.Stored) return "the web service gives its tracks no titles";
   // Answered, yet neither stored nor marked in a cache that reads: the plugin refused the answer.
   if (Cache.Exists && Cache.Unreadable.empty())
-    return "the web service's answer was none the plugin reads (taken as a failed request: nothing stored)";
+    return "the plugin refused the web service's answer (taken as a failed request: nothing stored)";
   return "the web service's answer names no track";
 }
 

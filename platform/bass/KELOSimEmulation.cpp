@@ -510,6 +510,16 @@ std::optional<std::string> TKELOSimEmulation::VolumeLabel(int32_t Letter) const 
   return std::nullopt;
 }
 
+std::optional<int32_t> TKELOSimEmulation::TrackPregap(int32_t Letter, int32_t Track) const {
+  for (const auto& Drive : FDrives) {
+    if (Drive->Letter() != Letter) continue;
+    const auto Disc = Drive->Disc();
+    if (!Disc || Track < 0 || Track >= Disc->TrackCount()) return std::nullopt;
+    return Disc->TrackPregap(Track);
+  }
+  return std::nullopt;
+}
+
 void TKELOSimEmulation::OverrideLength(bool Enabled, uint64_t Length) {
   FLengthOverridden = Enabled;
   FLengthOverride = Length;
@@ -531,4 +541,10 @@ std::optional<uint32_t> TKELOSimEmulation::ConfigValue(uint32_t Option) const {
   const auto Found = FConfig.find(Option);
   if (Found == FConfig.end()) return std::nullopt;
   return Found->second;
+}
+
+uint32_t TKELOSimEmulation::StartedDevices() const {
+  uint32_t Devices = 0;
+  for (const int32_t Device : FStartedDevices) Devices |= 1u << Device;
+  return Devices;
 }

@@ -65,6 +65,7 @@ class TKELOSimEmulation {
   bool SetCDText(int32_t Letter, const void* Bytes, int32_t Size);
   bool SetVolumeLabel(int32_t Letter, const char* Label);
   std::optional<std::string> VolumeLabel(int32_t Letter) const;
+  std::optional<int32_t> TrackPregap(int32_t Letter, int32_t Track) const;
 
   // ---- Faults a disc can show, and leniency
   void OverrideLength(bool Enabled, uint64_t Length);
@@ -76,6 +77,8 @@ class TKELOSimEmulation {
   int32_t LiveStreams() const { return static_cast<int32_t>(FStreams.size()); }
   uint32_t LastStreamHandle() const { return FLastHandle; }
   std::optional<uint32_t> ConfigValue(uint32_t Option) const;
+  // Bit N for each device BASS_Init started.
+  uint32_t StartedDevices() const;
 
  private:
   struct TStream {

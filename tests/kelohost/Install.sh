@@ -10,6 +10,16 @@ cmake --install "$build" --prefix "$work/prefix" --component Unspecified >/dev/n
 kelo_host="$work/prefix/bin/kelo-host"
 [ "$("$kelo_host" --version)" = "kelo-host $version" ] || { echo "the installed kelo-host does not run"; exit 1; }
 "$kelo_host" --demo --offline --profile "$work/profile" tracks D | grep -q "KELO Demo Disc"
+# An optimised build installs its programs stripped, each finding the others beside it.
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+for file in kelo-host kelo_cdda.so libbass.so libkelo_cdda_basscd.so kelo_host_web.so; do
+  installed="$work/prefix/lib/kelo-host/$file"
+  [ -f "$installed" ] || { echo "$file is not installed"; exit 1; }
+  readelf -d "$installed" | grep -q 'R.*PATH.*\[\$ORIGIN\]' || { echo "$file looks for its libraries elsewhere"; exit 1; }
+  if [[ "$build_type" =~ ^(Release|MinSizeRel)$ ]] && readelf -S "$installed" | grep -q '\.symtab'; then
+    echo "$file is installed unstripped from a $build_type build"; exit 1
+  fi
+done
 man -l "$work/prefix/share/man/man1/kelo-host.1" 2>/dev/null | grep -q "kelo-host - load the kelo_cdda plugin" ||
   { [ ! -x "$(command -v man)" ] && grep -q '^\.TH KELO-HOST 1' "$work/prefix/share/man/man1/kelo-host.1"; }
 

@@ -5,16 +5,24 @@
 // exit status says that one failed.
 #include "runtime/KELO.Runtime.Text.h"
 #include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.CueWriter.h"
+#include "tools/kelo-host/KeloHost.DiscLayout.h"
 #include "tools/kelo-host/KeloHost.Discs.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.FileNames.h"
 #include "tools/kelo-host/KeloHost.Files.h"
 #include "tools/kelo-host/KeloHost.Progress.h"
 #include "tools/kelo-host/KeloHost.Rip.h"
+#include "tools/kelo-host/KeloHost.RipLog.h"
 #include "tools/kelo-host/KeloHost.Session.h"
 #include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
+
+void CheckFormatBuilt(TKeloHostFormat Format) {
+  if (Format == TKeloHostFormat::FLAC && !HasFLAC())
+    throw EKeloHostFailure{"--format flac: this build writes WAV only", KeloHostExitUsage};
+}
 
 void PrintSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
   std::FILE* Out = ReportOutput();
@@ -22,28 +30,101 @@ void PrintSummary(const std::filesystem::path& Output, const TKeloHostRipResult&
   std::fflush(Out);
 }
 
+// What the disc tells of a track beside its names: the track total, its identifiers, its ISRC,
+// and which disc of a set it is when the web service's answer said so.
+void AddDiscTags(TKeloHostSession& Session, TKeloHostTags& Tags, const TKeloHostDiscLayout& Disc, int32_t Number) {
+  const std::map<std::string, TKeloHostDiscSet> Sets = Session.WebReport().DiscSets;
+  if (const auto Set = Sets.find(Disc.MusicBrainz); Set != Sets.end() && !Disc.MusicBrainz.empty()) {
+    Tags.DiscNumber = UTF8ToText(std::to_string(Set->second.Number));
+    Tags.DiscTotal = UTF8ToText(std::to_string(Set->second.Total));
+  }
+  if (Disc.LastAudio > 0) Tags.TrackTotal = UTF8ToText(std::to_string(Disc.LastAudio));
+  Tags.CDDBID = UTF8ToText(Disc.CDDB);
+  Tags.MusicBrainzDiscID = UTF8ToText(Disc.MusicBrainz);
+  for (const TKeloHostLayoutTrack& Track : Disc.Tracks)
+    if (Track.Number == Number) Tags.ISRC = UTF8ToText(Track.ISRC);
+}
+
+// The layout of the disc a track URI names, empty when it names none.
+TKeloHostDiscLayout LayoutOfURI(TKeloHostSession& Session, const std::string& URI) {
+  const std::optional<char16_t> Letter = URI.size() >= 2 && URI[1] == ':' ? DriveLetterArgument(URI.substr(0, 2)) : std::nullopt;
+  if (!Letter) return {};
+  for (const TKeloHostDrive& Drive : ListDrives(Session))
+    if (Drive.Letter == *Letter) return ReadDiscLayout(Drive);
+  return {};
+}
+
 int RipOne(TKeloHostSession& Session, const std::string& URI, const std::string& Output) {
   const std::u16string TrackURI = UTF8ToText(URI);
+  const TKeloHostFormat Format = ChosenFormat(Session.Options().Format, UTF8ToText(Output));
+  CheckFormatBuilt(Format);
   TKeloHostTags Tags;
   // A URI the provider does not know is still ripped (or refused by the decoder, which says why).
   const TKeloHostTrackInfo Track = ReadTrackInfo(Session, TrackURI);
-  if (Succeeded(Track.Result)) Tags = TagsOf(Track);
+  if (Succeeded(Track.Result)) {
+    Tags = TagsOf(Track);
+    AddDiscTags(Session, Tags, LayoutOfURI(Session, URI), StrToIntDef(Track.Number, 0));
+  }
   TKeloHostProgress Progress(Session.Options().Quiet);
   const std::filesystem::path Path = PathOf(Output);
-  PrintSummary(Path, RipTrack(Session, TrackURI, Path, Tags, Progress));
+  PrintSummary(Path, RipTrack(Session, TrackURI, Path, Format, Tags, Progress));
   return KeloHostExitOK;
 }
 
+// The --name template without an extension of its own (which chose the format).
 std::u16string NameTemplate(const TKeloHostOptions& Options) {
   if (Options.NameTemplate.empty()) return std::u16string(DefaultNameTemplate);
-  const std::u16string Template = UTF8ToText(Options.NameTemplate);
+  std::u16string Template = UTF8ToText(Options.NameTemplate);
+  if (const std::optional<TKeloHostFormat> Named = FormatOfName(Template))
+    Template.resize(Template.size() - FormatExtension(*Named).size());
   CheckNameTemplate(Template);
   return Template;
 }
 
+// Where a track goes: the folders the template names (made here) and the file, each part cut
+// to the file system's limit.
+std::filesystem::path TrackPath(const std::filesystem::path& Into, const std::u16string& Template, int32_t Number,
+                                const TKeloHostTags& Fields, const std::u16string& Extension) {
+  std::vector<std::u16string> Parts = TrackFileParts(Template, Number, Fields);
+  std::filesystem::path Folder = Into;
+  for (size_t Index = 0; Index + 1 < Parts.size(); ++Index)
+    Folder /= PathOf(TextToUTF8(FittedFileName(Parts[Index], u"", FileNameLimit(Folder))));
+  if (Folder != Into) MakeFolder(Folder);
+  return Folder / FittedFileName(Parts.back(), Extension, FileNameLimit(Folder));
+}
+
+// rip.log, and disc.cue when every audio track is there for it to name; false (and said) when
+// one cannot be written, such as one left by an earlier rip without --force.
+bool WriteRipFiles(TKeloHostSession& Session, const std::filesystem::path& Into, const TKeloHostRipSummary& Rip) {
+  const auto Write = [&](const char* Name, const std::string& Text) {
+    try {
+      TKeloHostOutput File(Into / Name, Session.Options().Force);
+      File.Write(Text.data(), Text.size());
+      File.Commit();
+      return true;
+    } catch (const EKeloHostFailure& Failure) {
+      Fail(Failure.Message);
+      return false;
+    }
+  };
+  bool Written = Write("rip.log", RipLogText(Rip));
+  bool AllThere = !Rip.Tracks.empty();
+  for (const TKeloHostRippedTrack& Track : Rip.Tracks) AllThere = AllThere && Track.Record.Written;
+  if (AllThere) Written = Write("disc.cue", CueSheetText(Rip)) && Written;
+  return Written;
+}
+
 int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folder) {
   const std::u16string Template = NameTemplate(Session.Options());
+  const std::u16string Named = UTF8ToText(Session.Options().NameTemplate);
+  const TKeloHostFormat Format = ChosenFormat(Session.Options().Format, Named);
+  CheckFormatBuilt(Format);
   const TKeloHostDrive Drive = FindDrive(Session, Letter);
+  TKeloHostRipSummary Rip;
+  Rip.Drive = HostText(std::u16string{Letter, u':'}) + " " + HostText(Drive.Name);
+  Rip.Plugin = Session.ModulePath();
+  Rip.Format = Format;
+  Rip.Disc = ReadDiscLayout(Drive);
   std::vector<TKeloHostTrackInfo> Tracks;
   int64_t DiscBytes = 0;
   for (const std::u16string& URI : DiscTrackURIs(Session, Drive)) {
@@ -52,43 +133,51 @@ int RipDisc(TKeloHostSession& Session, char16_t Letter, const std::string& Folde
   }
   const std::filesystem::path Into = PathOf(Folder);
   MakeFolder(Into);
-  const size_t NameLimit = FileNameLimit(Into);
-  const std::u16string Extension = FormatExtension(Session.Options().Format);
+  const std::u16string Extension = FormatExtension(Format);
 
   TKeloHostProgress Progress(Session.Options().Quiet, DiscBytes);
   size_t FailedTracks = 0;
   for (size_t Index = 0; Index < Tracks.size(); ++Index) {
     const TKeloHostTrackInfo& Track = Tracks[Index];
-    const int32_t Number = StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1));
-    const TKeloHostTags Tags = TagsOf(Track);
+    TKeloHostRippedTrack Ripped;
+    Ripped.Number = StrToIntDef(Track.Number, static_cast<int32_t>(Index + 1));
+    Ripped.Tags = TagsOf(Track);
+    AddDiscTags(Session, Ripped.Tags, Rip.Disc, Ripped.Number);
+    for (const TKeloHostLayoutTrack& Layout : Rip.Disc.Tracks)
+      if (Layout.Number == Ripped.Number) Ripped.Layout = &Layout;
+    Ripped.Record.FirstTrack = Ripped.Number == Rip.Disc.FirstAudio;
+    Ripped.Record.LastTrack = Ripped.Number == Rip.Disc.LastAudio;
     // The name keeps today's "NN - AudioTrack N" for a track no source knew.
-    TKeloHostTags NameFields = Tags;
+    TKeloHostTags NameFields = Ripped.Tags;
     NameFields.Title = Track.Title;
-    const std::filesystem::path Output =
-        Into / FittedFileName(TrackFileStem(Template, Number, NameFields), Extension, NameLimit);
     try {
-      PrintSummary(Output, RipTrack(Session, Track.URI, Output, Tags, Progress));
+      const std::filesystem::path Output = TrackPath(Into, Template, Ripped.Number, NameFields, Extension);
+      Ripped.File = Output.lexically_relative(Into);
+      PrintSummary(Output, RipTrack(Session, Track.URI, Output, Format, Ripped.Tags, Progress, &Ripped.Record));
     } catch (const EKeloHostFailure& Failure) {
       if (InterruptSignal()) throw;
       Progress.AbandonTrack();
-      Fail("track " + std::to_string(Number) + ": " + Failure.Message);
+      Fail("track " + std::to_string(Ripped.Number) + ": " + Failure.Message);
+      Ripped.Failure = Failure.Message;
       ++FailedTracks;
     }
+    if (Index == 0) Rip.Album = Ripped.Tags;
+    Rip.Tracks.push_back(std::move(Ripped));
   }
   const std::string Ripped = FailedTracks == 0 ? std::to_string(Tracks.size())
                                                : std::to_string(Tracks.size() - FailedTracks) + " of " +
                                                      std::to_string(Tracks.size());
+  // Nothing ripped, nothing to log: a second run into the same folder leaves the first one's log.
+  const bool Logged = FailedTracks == Tracks.size() || WriteRipFiles(Session, Into, Rip);
   std::printf("%s tracks of drive %s: in %s\n", Ripped.c_str(), HostText(std::u16string{Letter}).c_str(),
               HostText(PathText(Into)).c_str());
-  if (FailedTracks == 0) return KeloHostExitOK;
+  if (FailedTracks == 0) return Logged ? KeloHostExitOK : KeloHostExitFailed;
   return Fail(std::to_string(FailedTracks) + (FailedTracks == 1 ? " track" : " tracks") + " failed");
 }
 
 int RunRip(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   if (Args.size() != 2 || Args[1].empty())
     return Fail("rip needs a track URI and a file, or a drive letter and a folder", KeloHostExitUsage);
-  if (Session.Options().Format == TKeloHostFormat::FLAC && !HasFLAC())
-    return Fail("--format flac: this build writes WAV only", KeloHostExitUsage);
   if (const std::optional<char16_t> Letter = DriveLetterArgument(Args[0])) return RipDisc(Session, *Letter, Args[1]);
   // Nothing but the audio goes there, not even the reports of the lookups before it.
   if (Args[1] == "-") ReserveStandardOutputForAudio();
@@ -101,6 +190,9 @@ KELO_HOST_COMMAND("rip", "URI FILE | D DIR",
                   "a track into FILE (-: stdout), disc D into DIR", RunRip,
                   "  A file appears under its name only once complete (it is written as NAME.part first);\n"
                   "  a file that is there is kept unless --force is given. Files are WAV with a LIST/INFO\n"
-                  "  chunk of the track's names, or FLAC with Vorbis comments (--format flac).\n"
+                  "  chunk of the track's names, or FLAC with Vorbis comments, as FILE's extension\n"
+                  "  (.wav, .flac) or --format says.\n"
                   "  rip D DIR names the files after --name (default \"%n - %t\"); a track that fails\n"
-                  "  does not stop the others, and the exit status is then 1.\n");
+                  "  does not stop the others, and the exit status is then 1. Beside the files it\n"
+                  "  writes rip.log (the disc's ids, each track's CRC32 and AccurateRip checksums)\n"
+                  "  and disc.cue (which --image mounts as the same disc).\n");

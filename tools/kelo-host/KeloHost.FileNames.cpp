@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "runtime/KELO.Runtime.Text.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.Files.h"
 
@@ -22,6 +23,7 @@ std::u16string Cleaned(std::u16string_view Text) {
 }
 
 std::u16string NumberText(int32_t Number) {
+  if (Number <= 0) return {};
   char Digits[16];
   std::snprintf(Digits, sizeof Digits, "%02d", Number);
   return std::u16string(Digits, Digits + std::char_traits<char>::length(Digits));
@@ -34,6 +36,8 @@ std::u16string FieldValue(char16_t Field, int32_t Number, const TKeloHostTags& T
     case u'a': return Tags.Artist;
     case u'A': return Tags.Album;
     case u'y': return Tags.Date.substr(0, 4);
+    case u'd': return Tags.DiscNumber;
+    case u'N': return NumberText(StrToIntDef(Tags.TrackTotal, 0));
     default: return u"%";
   }
 }
@@ -54,14 +58,17 @@ void CheckNameTemplate(std::u16string_view Template) {
   for (size_t At = 0; At < Template.size(); ++At) {
     if (Template[At] != u'%') continue;
     const char16_t Field = At + 1 < Template.size() ? Template[++At] : u'\0';
-    if (std::u16string_view(u"ntaAy%").find(Field) == std::u16string_view::npos)
-      throw EKeloHostFailure{"--name knows %n %t %a %A %y and %% only", KeloHostExitUsage};
+    if (std::u16string_view(u"nNtaAyd%").find(Field) == std::u16string_view::npos)
+      throw EKeloHostFailure{"--name knows %n %N %t %a %A %y %d and %% only", KeloHostExitUsage};
     Varies = Varies || Field == u'n' || Field == u't';
   }
   if (!Varies) throw EKeloHostFailure{"--name needs %n or %t: every track would get the same name", KeloHostExitUsage};
 }
 
-std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
+namespace {
+
+// The part filled in and cleaned; empty when nothing of it is left.
+std::u16string FilledPart(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
   std::u16string Name;
   size_t LiteralStart = 0;  // where the text since the last field starts in Name
   for (size_t At = 0; At < Template.size(); ++At) {
@@ -82,7 +89,28 @@ std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const
   }
   Name = Cleaned(Name);
   TrimEnds(Name);
+  return Name;
+}
+
+}  // namespace
+
+std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
+  std::u16string Name = FilledPart(Template, Number, Tags);
   return Name.empty() ? NumberText(Number) : Name;
+}
+
+std::vector<std::u16string> TrackFileParts(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
+  std::vector<std::u16string> Parts;
+  for (size_t Start = 0;;) {
+    const size_t Slash = Template.find(u'/', Start);
+    if (Slash == std::u16string_view::npos) {
+      Parts.push_back(TrackFileStem(Template.substr(Start), Number, Tags));
+      return Parts;
+    }
+    std::u16string Folder = FilledPart(Template.substr(Start, Slash - Start), Number, Tags);
+    if (!Folder.empty()) Parts.push_back(std::move(Folder));
+    Start = Slash + 1;
+  }
 }
 
 std::u16string FittedFileName(std::u16string Stem, std::u16string_view Extension, size_t LimitUnits) {

@@ -58,8 +58,11 @@ std::string OptionText(const std::vector<char*>& Argv, int Index, int Short) {
 }
 
 TKeloHostFormat FormatOf(const std::string& Name) {
-  if (Name == "wav") return TKeloHostFormat::WAV;
-  if (Name == "flac") return TKeloHostFormat::FLAC;
+  std::string Lower = Name;
+  for (char& Character : Lower)
+    if (Character >= 'A' && Character <= 'Z') Character = static_cast<char>(Character - 'A' + 'a');
+  if (Lower == "wav") return TKeloHostFormat::WAV;
+  if (Lower == "flac") return TKeloHostFormat::FLAC;
   UsageError("--format takes wav or flac, not " + Name);
 }
 
@@ -146,10 +149,11 @@ std::string OptionsHelp() {
          "                       \"URL [STATUS] FILE\" a line\n"
          "  --module FILE        the plugin module (default: the one beside kelo-host)\n"
          "  -f, --force          rip over files that are already there\n"
-         "  --format wav|flac    what rip writes (flac: the native build only)\n"
-         "  --name TEMPLATE      the file names of rip D DIR: %n number, %t title,\n"
-         "                       %a artist, %A album, %y year, %% a percent sign\n"
-         "                       (default \"%n - %t\")\n"
+         "  --format wav|flac    what rip writes (flac: the native build only); without it\n"
+         "                       the file name's .wav or .flac says, else WAV\n"
+         "  --name TEMPLATE      the file names of rip D DIR: %n number, %N tracks,\n"
+         "                       %t title, %a artist, %A album, %y year, %d disc of\n"
+         "                       a set, %% a percent sign, / a folder (default \"%n - %t\")\n"
          "  -q, --quiet          no progress and no notes on standard error\n"
          "  -h, --help           this help; COMMAND --help: the command's\n"
          "  --version            the plugin's version\n";

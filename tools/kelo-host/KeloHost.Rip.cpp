@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "sdk/apiDecoders.h"
 #include "tools/kelo-host/KeloHost.Discs.h"
@@ -70,7 +71,8 @@ std::unique_ptr<TKeloHostAudioWriter> MakeWriter(TKeloHostFormat Format, TKeloHo
 }  // namespace
 
 TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI, const std::filesystem::path& Output,
-                            const TKeloHostTags& Tags, TKeloHostProgress& Progress) {
+                            TKeloHostFormat Format, const TKeloHostTags& Tags, TKeloHostProgress& Progress,
+                            TKeloHostRipRecord* Record) {
   // From here on an interruption ends the rip cleanly; before, nothing needed cleaning up.
   CatchInterrupts();
   StopWhenInterrupted();
@@ -93,7 +95,9 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
 
   TKeloHostOutput File(Output, Session.Options().Force);
   const std::unique_ptr<TKeloHostAudioWriter> Writer =
-      MakeWriter(Session.Options().Format, File, Result.Format, Tags, Total);
+      MakeWriter(Format, File, Result.Format, Tags, Total);
+  std::optional<TKeloHostChecksummer> Sums;
+  if (Record) Sums.emplace(Total / 4, Record->FirstTrack, Record->LastTrack);
   const int64_t SkippedBefore = SkippedSectors();
   Progress.StartTrack(File.IsStandardOutput() ? "standard output" : HostText(PathText(Output.filename())), Total);
   const TReadBuffer Buffer = NewReadBuffer();
@@ -102,6 +106,7 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
     const int32_t Read = Decoder->ReadData(Buffer.get(), ReadBufferSize);
     if (Read <= 0) break;
     Writer->Write(Buffer.get(), static_cast<size_t>(Read));
+    if (Sums) Sums->Add(Buffer.get(), static_cast<size_t>(Read));
     Result.Bytes += Read;
     Progress.Show(Result.Bytes);
   }
@@ -110,13 +115,15 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   Writer->Finish(Result.Bytes);
   File.Commit();
   Progress.FinishTrack();
+  const int64_t Skipped = SkippedSectors() - SkippedBefore;
+  if (Record) *Record = {Record->FirstTrack, Record->LastTrack, true, Result.Bytes, Skipped, Sums->Result()};
   // The audio is kept (a user may want what could be read), but the rip failed.
   const std::string Where = File.IsStandardOutput() ? "standard output" : HostText(PathText(Output));
   if (Total > 0 && Result.Bytes != Total)
     throw EKeloHostFailure{"the decoder reported " + std::to_string(Total) + " bytes but delivered " +
                            std::to_string(Result.Bytes) + ": " + Where + " is short" +
                            (File.Seekable() ? "" : " (its header, written first, announced the reported size)")};
-  if (const int64_t Skipped = SkippedSectors() - SkippedBefore; Skipped > 0)
+  if (Skipped > 0)
     throw EKeloHostFailure{std::to_string(Skipped) + (Skipped == 1 ? " sector" : " sectors") +
                            " of the disc could not be read: silence in their place in " + Where};
   return Result;
@@ -129,7 +136,15 @@ TKeloHostTags TagsOf(const TKeloHostTrackInfo& Track) {
     Number.TrackNumber = Track.Number;
     return Number;
   }
-  return {Track.Title, Track.Artist, Track.Album, Track.AlbumArtist, Track.Number, Track.Date, Track.Genre};
+  TKeloHostTags Tags;
+  Tags.Title = Track.Title;
+  Tags.Artist = Track.Artist.empty() ? Track.AlbumArtist : Track.Artist;
+  Tags.Album = Track.Album;
+  Tags.AlbumArtist = Track.AlbumArtist;
+  Tags.TrackNumber = Track.Number;
+  Tags.Date = Track.Date;
+  Tags.Genre = Track.Genre;
+  return Tags;
 }
 
 std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {

@@ -19,16 +19,16 @@ std::filesystem::path PrepareProfileFolder(const TKeloHostOptions& Options) {
 }
 
 TKeloHostSession::TKeloHostSession(const TKeloHostOptions& Options) : FOptions(Options) {
-  const std::string Path =
+  FModulePath =
       Options.ModulePath.empty() ? TKeloModule::ProgramFolder() + TKeloModule::PluginFileName() : Options.ModulePath;
-  FModule = std::make_unique<TKeloModule>(Path);
+  FModule = std::make_unique<TKeloModule>(FModulePath);
   if (!FModule->Loaded()) {
     FError = FModule->Error();
     return;
   }
   const auto GetHeader = reinterpret_cast<TKELOPluginGetHeader>(FModule->Symbol("KELOPluginGetHeader"));
   if (!GetHeader) {
-    FError = Path + " is no KELO plugin: it does not export KELOPluginGetHeader";
+    FError = FModulePath + " is no KELO plugin: it does not export KELOPluginGetHeader";
     return;
   }
   FCore = TPlayerCore::Create();

@@ -24,6 +24,7 @@ class TKeloHostSession {
   TPlayerCore& Core() const { return *FCore.Get(); }
   HRESULT StartupResult() const { return FStartupResult; }
   const std::filesystem::path& ProfileFolder() const { return FProfileFolder; }
+  const std::string& ModulePath() const { return FModulePath; }  // the plugin module loaded
   const TKeloHostOptions& Options() const { return FOptions; }
   TKeloHostWebReport WebReport() const { return FWeb ? FWeb->Report() : TKeloHostWebReport{}; }
 
@@ -44,6 +45,7 @@ class TKeloHostSession {
 
  private:
   TKeloHostOptions FOptions;
+  std::string FModulePath;
   std::unique_ptr<TKeloModule> FModule;
   TKELOPtr<TPlayerCore> FCore;
   std::optional<TKeloHostWeb> FWeb;

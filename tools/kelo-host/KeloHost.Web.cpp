@@ -9,8 +9,9 @@
 #include "tools/kelo-host/KeloHost.Text.h"
 
 #if defined(KELO_HOST_CURL)
-#include "platform/http/KELO.Player.CurlTransport.h"
 #include "platform/http/KELO.Player.URLOrigin.h"
+#include "platform/http/KELO.Player.WebModule.h"
+#include "platform/loader/KeloModule.h"
 #endif
 
 namespace {
@@ -141,6 +142,9 @@ class TKeloHostWeb::TRecorder : public IPlayerHTTPTransport {
       FReport.LastReason = Answer.Outcome == TPlayerHTTPOutcome::Failed
                                ? "the transfer did not start (" + ResultText(Answer.Code) + ")"
                                : HostText(Answer.Message);
+      const std::string DiscID = DiscIDOfLookup(TextToUTF8(URL));
+      if (Answer.Outcome == TPlayerHTTPOutcome::Completed && !DiscID.empty())
+        if (const auto Set = DiscSetOfAnswer(Answer.Body, DiscID)) FReport.DiscSets[DiscID] = *Set;
     } catch (...) {
     }
     return Answer;
@@ -174,6 +178,57 @@ class TKeloHostNoTransport : public IPlayerHTTPTransport {
   }
 };
 
+#if defined(KELO_HOST_CURL)
+// The real transport, loaded from the module beside the program at the first request (libcurl
+// and what it needs take longer to load than the plugin itself).
+class TKeloHostLoadedTransport : public IPlayerHTTPTransport {
+ public:
+  explicit TKeloHostLoadedTransport(std::string AOrigin) : FOrigin(std::move(AOrigin)) {}
+
+  TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override {
+    IPlayerHTTPTransport* Transport = Loaded();
+    if (Transport) return Transport->Fetch(URL);
+    TPlayerHTTPAnswer Failure;
+    Failure.Outcome = TPlayerHTTPOutcome::Error;
+    Failure.Code = E_FAIL;
+    try {
+      Failure.Message = UTF8ToText("the web transport cannot be loaded: " + FError);
+      Failure.Details = URL;
+    } catch (...) {
+    }
+    return Failure;
+  }
+
+ private:
+  IPlayerHTTPTransport* Loaded() noexcept {
+    std::lock_guard Guard(FLock);
+    if (FTransport || !FError.empty()) return FTransport.get();
+    try {
+      const TKeloModule& Module = WebModule();
+      const auto Entry = Module.Loaded() ? reinterpret_cast<TPlayerNewWebTransport>(Module.Symbol(PlayerWebModuleEntry))
+                                         : nullptr;
+      FTransport.reset(Entry ? Entry(FOrigin.c_str()) : nullptr);
+      if (!FTransport) FError = Module.Loaded() ? "its module made no transport" : Module.Error();
+    } catch (const std::exception& Error) {
+      FError = Error.what();
+    }
+    return FTransport.get();
+  }
+
+  // Loaded once and never unloaded: libcurl and the TLS libraries behind it keep thread-local
+  // state and handlers that must not vanish before the process ends.
+  static const TKeloModule& WebModule() {
+    static const TKeloModule* const Module = new TKeloModule(TKeloModule::ProgramFolder() + "kelo_host_web.so");
+    return *Module;
+  }
+
+  std::string FOrigin;
+  std::mutex FLock;
+  std::unique_ptr<IPlayerHTTPTransport> FTransport;
+  std::string FError;
+};
+#endif
+
 TKeloHostWeb::TKeloHostWeb(TPlayerCore& Core, const TKeloHostOptions& Options) {
   if (Options.Offline) {
     Core.SetServiceOffered(IKELOServiceHTTPClient::IID, false);
@@ -184,14 +239,10 @@ TKeloHostWeb::TKeloHostWeb(TPlayerCore& Core, const TKeloHostOptions& Options) {
     Transport = std::make_shared<TKeloHostAnswerFiles>(PathOf(Options.WebAnswers));
   } else {
 #if defined(KELO_HOST_CURL)
-    auto Curl = std::make_shared<TPlayerCurlTransport>();
-    if (!Options.WebOrigin.empty()) {
-      if (!PlayerIsOrigin(Options.WebOrigin))
-        throw EKELOError("--web-origin needs a scheme and a host, such as http://127.0.0.1:8080, not " +
-                         Options.WebOrigin);
-      Curl->SetOriginOverride(UTF8ToText(Options.WebOrigin));
-    }
-    Transport = std::move(Curl);
+    if (!Options.WebOrigin.empty() && !PlayerIsOrigin(Options.WebOrigin))
+      throw EKELOError("--web-origin needs a scheme and a host, such as http://127.0.0.1:8080, not " +
+                       Options.WebOrigin);
+    Transport = std::make_shared<TKeloHostLoadedTransport>(Options.WebOrigin);
 #else
     if (!Options.WebOrigin.empty()) throw EKELOError("--web-origin: this build has no network transport");
     Transport = std::make_shared<TKeloHostNoTransport>();

@@ -8,9 +8,10 @@
 //
 // Track entries carry the disc's own track numbers, which start above 1 on the later discs of a
 // set numbered through. When the entries' numbers run exactly from k to k + n - 1 for a disc of
-// n tracks, entry k names the first track; otherwise numbers count from 1, and when an entry lies
-// above n the numbering is not the disc's at all and no entry names a track, so that no title
-// ever lands on another track.
+// n tracks, entry k names the first track; otherwise numbers count from 1. When an entry lies
+// above n, those above n name no track; and unless an entry 1 shows the disc is numbered from 1,
+// no entry names a track at all, since its first track's number is not known and a title must
+// never land on another track.
 #pragma once
 
 #include <cstdint>

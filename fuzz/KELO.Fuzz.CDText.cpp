@@ -43,7 +43,8 @@ bool IsTag(std::string_view Tag, std::u16string_view Name) { return SameTextASCI
 // The tracks the tag list describes: each TITLE or PERFORMER (no other tag makes a track) names
 // the track its number gives, and the tracks run up to the highest one named, each with the last
 // TITLE and PERFORMER given for it. Numbers of 1 to 99 of every tag count from 1; when they reach
-// past a disc of n tracks, they are the disc's own, from k to k + n - 1, or they name nothing.
+// past a disc of n tracks, they are the disc's own, from k to k + n - 1; else, with an entry 1,
+// they count from 1 and those past n name nothing; else they name nothing.
 struct TTagListModel {
   std::vector<std::u16string> Titles;
   std::vector<std::u16string> Artists;
@@ -66,7 +67,8 @@ int32_t FirstNumberOf(const std::vector<TTrackEntry>& Entries, int32_t TrackCoun
   const auto [Lowest, Highest] = std::minmax_element(
       Entries.begin(), Entries.end(), [](const TTrackEntry& A, const TTrackEntry& B) { return A.Number < B.Number; });
   if (TrackCount == 0 || Highest->Number <= TrackCount) return 1;
-  return Highest->Number - Lowest->Number + 1 == TrackCount ? Lowest->Number : 0;
+  if (Highest->Number - Lowest->Number + 1 == TrackCount) return Lowest->Number;
+  return Lowest->Number == 1 ? 1 : 0;
 }
 
 TTagListModel TagListModelOf(const char* Data, int32_t TrackCount) {
@@ -78,6 +80,7 @@ TTagListModel TagListModelOf(const char* Data, int32_t TrackCount) {
     const bool Title = IsTag(Track.Tag, u"TITLE");
     if (!Title && !IsTag(Track.Tag, u"PERFORMER")) continue;
     const size_t Index = static_cast<size_t>(Track.Number - First);
+    if (TrackCount > 0 && Index >= static_cast<size_t>(TrackCount)) continue;  // past the last track
     if (Model.Titles.size() <= Index) {
       Model.Titles.resize(Index + 1);
       Model.Artists.resize(Index + 1);

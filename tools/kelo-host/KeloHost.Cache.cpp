@@ -40,7 +40,7 @@ std::unique_ptr<TKELOSQLiteDatabase> OpenExisting(const std::filesystem::path& F
   try {
     return std::make_unique<TKELOSQLiteDatabase>(File.u16string());
   } catch (const EKELOError& Error) {
-    throw EKeloHostFailure{"cannot open the cache " + PathText(File) + ": " + Error.what()};
+    throw EKeloHostCacheUnreadable{{"cannot open the cache " + PathText(File) + ": " + Error.what()}, Error.what()};
   }
 }
 
@@ -76,7 +76,7 @@ TKeloHostCacheContents TKeloHostCache::List() {
     if (const std::unique_ptr<TKELOSQLiteTable> Rows = Database->Query(ListUnknownsStatement))
       for (; !Rows->Eof(); Rows->Next()) Contents.Unknowns.push_back(Rows->FieldAsText("sCDDB"));
   } catch (const EKELOError& Error) {
-    throw EKeloHostFailure{"cannot read the cache " + PathText(FFile) + ": " + Error.what()};
+    throw EKeloHostCacheUnreadable{{"cannot read the cache " + PathText(FFile) + ": " + Error.what()}, Error.what()};
   }
   return Contents;
 }

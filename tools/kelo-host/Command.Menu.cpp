@@ -65,7 +65,11 @@ int PlayPlaylist(TKeloHostSession& Session, const TPlayerPlayRecord& Played, con
     std::printf("playing %zu/%zu %s\n", Index + 1, Played.Files.size(), HostText(URI).c_str());
     std::fflush(stdout);
     TKeloHostProgress Progress(Session.Options().Quiet);
-    std::printf("%s\n", RipSummary(Output, RipTrack(Session, URI, Output, Session.Options().Format.value_or(TKeloHostFormat::WAV), Tags, Progress)).c_str());
+    const TKeloHostFormat Format = Session.Options().Format.value_or(TKeloHostFormat::WAV);
+    const TKeloHostRipResult Result = RipTrack(Session, URI, Output, Format, Tags, Progress);
+    std::printf("%s\n", (Folder.empty() ? "played " + HostText(URI) + ": " + AudioSummary(Result)
+                                        : RipSummary(Output, Result))
+                            .c_str());
   }
   return KeloHostExitOK;
 }

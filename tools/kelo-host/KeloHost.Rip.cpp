@@ -23,22 +23,6 @@ constexpr int32_t ReadBufferSize = 448 * 2352;
 constexpr std::align_val_t ReadBufferAlignment{4096};
 constexpr int ExitInterrupted = 128;  // plus the signal's number, as shells report it
 
-// Why a URI the decoder factory refused cannot be played, in the user's terms.
-std::string WhyNotPlayable(TKeloHostSession& Session, const std::u16string& URI) {
-  const std::optional<char16_t> Letter = URI.size() >= 2 && URI[1] == u':'
-                                             ? DriveLetterArgument(HostText(URI.substr(0, 2)))
-                                             : std::nullopt;
-  if (!Letter) return "it is no track URI (a track URI looks like D:\\AudioCD:01.cda)";
-  try {
-    const TKeloHostDrive Drive = FindDrive(Session, *Letter);
-    DiscTrackURIs(Session, Drive);
-    return "it is no audio track of the disc in drive " + HostText(std::u16string{*Letter}) +
-           ": (kelo-host tracks " + HostText(std::u16string{*Letter}) + " lists them)";
-  } catch (const EKeloHostFailure& Failure) {
-    return Failure.Message;
-  }
-}
-
 // What the decoder reported through the player's error object, e.g. " [BASS Decoder: ... (17)]".
 std::string DecoderReport(TPlayerErrorInfo& ErrorInfo) {
   std::string Text;
@@ -85,7 +69,7 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   const HRESULT Opened = Factory->CreateDecoder(FileName.Get(), 0, ErrorInfo.Get(), Decoder.Put());
   if (Failed(Opened) || !Decoder)
     throw EKeloHostFailure{"cannot play " + HostText(URI) + ": " +
-                           (Opened == E_PENDING ? "another CD decoder is open" : WhyNotPlayable(Session, URI)) +
+                           (Opened == E_PENDING ? "another CD decoder is open" : WhyNoTrack(Session, URI)) +
                            DecoderReport(*ErrorInfo.Get())};
 
   TKeloHostRipResult Result{0, {0, 0, 0}};
@@ -99,7 +83,12 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   std::optional<TKeloHostChecksummer> Sums;
   if (Record) Sums.emplace(Total / 4, Record->FirstTrack, Record->LastTrack);
   const int64_t SkippedBefore = SkippedSectors();
-  Progress.StartTrack(File.IsStandardOutput() ? "standard output" : HostText(PathText(Output.filename())), Total);
+  // Played to nowhere, a track is known by its URI.
+  const bool ToNowhere = Output == KeloHostNullDevice;
+  Progress.StartTrack(ToNowhere                  ? HostText(URI)
+                      : File.IsStandardOutput() ? std::string("standard output")
+                                                : HostText(PathText(Output.filename())),
+                      Total, ToNowhere ? "played" : "ripped");
   const TReadBuffer Buffer = NewReadBuffer();
   for (;;) {
     StopWhenInterrupted();
@@ -147,11 +136,14 @@ TKeloHostTags TagsOf(const TKeloHostTrackInfo& Track) {
   return Tags;
 }
 
-std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
+std::string AudioSummary(const TKeloHostRipResult& Result) {
   const char* Format = Result.Format.SampleFormat == KELO_SAMPLE_FORMAT_INT8      ? "8-bit"
                        : Result.Format.SampleFormat == KELO_SAMPLE_FORMAT_FLOAT32 ? "32-bit float"
                                                                                   : "16-bit";
-  return (Output == "-" ? std::string("standard output") : HostText(PathText(Output))) + ": " + std::to_string(Result.Bytes) +
-         " bytes of audio, " + std::to_string(Result.Format.SampleRate) + " Hz, " +
+  return std::to_string(Result.Bytes) + " bytes of audio, " + std::to_string(Result.Format.SampleRate) + " Hz, " +
          std::to_string(Result.Format.Channels) + " channels, " + Format + ", " + DurationText(Result.Bytes);
+}
+
+std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
+  return (Output == "-" ? std::string("standard output") : HostText(PathText(Output))) + ": " + AudioSummary(Result);
 }

@@ -42,3 +42,5 @@ TKeloHostTags TagsOf(const TKeloHostTrackInfo& Track);
 
 // The summary line of a rip: "FILE: 352800 bytes of audio, 44100 Hz, 2 channels, 16-bit, 0:02".
 std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result);
+// Its part after the colon.
+std::string AudioSummary(const TKeloHostRipResult& Result);

@@ -45,6 +45,7 @@ std::string TrackEntry(const TKeloHostRippedTrack& Track, bool Known) {
     Text += "  " + Line("Pregap", Sectors(Layout->Pregap));
     if (!Layout->ISRC.empty()) Text += "  " + Line("ISRC", Layout->ISRC);
   }
+  if (Track.Kept) return Text + "  " + Line("Kept", "the file was there already (--force rips it again)") + "\n";
   if (!Track.Record.Written) return Text + "  " + Line("Failed", Track.Failure) + "\n";
   const TKeloHostChecksums& Sums = Track.Record.Checksums;
   Text += "  " + Line("CRC32", Hex(Sums.CRC32));
@@ -68,11 +69,12 @@ std::string RipLogText(const TKeloHostRipSummary& Rip) {
   Text += Line("Format", Rip.Format == TKeloHostFormat::FLAC ? "FLAC (level 5, each frame verified)" : "WAV");
   Text += "\n";
   int64_t Unreadable = 0;
-  size_t Ripped = 0;
+  size_t Ripped = 0, Kept = 0;
   for (const TKeloHostRippedTrack& Track : Rip.Tracks) {
     Text += TrackEntry(Track, Rip.Disc.StartsKnown);
     Unreadable += Track.Record.UnreadableSectors;
-    Ripped += Track.Failure.empty() ? 1 : 0;
+    Ripped += !Track.Kept && Track.Failure.empty() ? 1 : 0;
+    Kept += Track.Kept ? 1 : 0;
   }
   for (const TKeloHostLayoutTrack& Track : Rip.Disc.Tracks) {
     if (Track.Audio) continue;
@@ -80,7 +82,8 @@ std::string RipLogText(const TKeloHostRipSummary& Rip) {
     std::snprintf(Heading, sizeof Heading, "Track %02d  data, not ripped\n\n", Track.Number);
     Text += Heading;
   }
+  const std::string KeptText = Kept == 0 ? "" : std::to_string(Kept) + " kept as they were, ";
   Text += Line("Result", std::to_string(Ripped) + " of " + std::to_string(Rip.Tracks.size()) + " audio tracks ripped, " +
-                             std::to_string(Unreadable) + " sectors unreadable");
+                             KeptText + std::to_string(Unreadable) + " sectors unreadable");
   return Text;
 }

@@ -17,6 +17,7 @@ struct TKeloHostRippedTrack {
   std::filesystem::path File;  // relative to the rip's folder
   TKeloHostTags Tags;
   TKeloHostRipRecord Record;
+  bool Kept = false;    // its file was there already and kept: this run neither ripped nor summed it
   std::string Failure;  // why the rip of the track failed, empty when it did not
 };
 

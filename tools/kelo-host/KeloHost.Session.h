@@ -14,8 +14,13 @@
 
 class TKeloHostSession {
  public:
-  // Loads and starts the plugin; on failure Ready() is false and Error() says why.
-  explicit TKeloHostSession(const TKeloHostOptions& Options);
+  // Nothing is loaded, made or started until Start().
+  explicit TKeloHostSession(const TKeloHostOptions& Options) : FOptions(Options) {}
+  TKeloHostSession(const TKeloHostSession&) = delete;
+  TKeloHostSession& operator=(const TKeloHostSession&) = delete;
+  // Loads and starts the plugin (once), making the profile folder; answers Ready(). On failure
+  // Error() says why.
+  bool Start();
   ~TKeloHostSession();  // shuts the plugin down and releases everything before unloading
 
   bool Ready() const { return static_cast<bool>(FPlugin); }
@@ -55,5 +60,7 @@ class TKeloHostSession {
   std::string FError;
 };
 
-// The profile folder the options name (made if it is missing: the plugin keeps CDDB.db in it).
+// The profile folder the options name, as it is (nothing is made).
+std::filesystem::path ProfileFolderOf(const TKeloHostOptions& Options);
+// The same, made if it is missing: the plugin keeps CDDB.db in it.
 std::filesystem::path PrepareProfileFolder(const TKeloHostOptions& Options);

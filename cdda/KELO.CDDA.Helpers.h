@@ -2,7 +2,7 @@
 // identifiers. No state: every answer comes fresh from BASSCD, so any thread may call.
 //
 // Drive index and track index count from 0; only the URI carries the 1-based track number.
-// "Disk" in the name of a number (TKELOCDDATrackAddress::Disk, the DiskNumber parameters here
+// "Disk" in the name of a number (TKELOCDDATrackAddress::Disk, the ADiskNumber parameters here
 // and in the metadata sources) is that drive index: BASSCD numbers drives, and a disc is reached
 // through the drive it is in. A TKELOCompactDisk is the disc itself.
 #pragma once

@@ -1,12 +1,11 @@
-// kelo-host drives / tracks D: what the plugin's CD audio service lists, and the names its
-// track-info provider gives the tracks.
+// kelo-host tracks D: the disc in the drive as the plugin names it, its identifiers, and the names
+// its track-info provider gives the tracks (or why there are none).
 #include <algorithm>
 
-#include "tools/kelo-host/KeloHost.Discs.h"
-#include "tools/kelo-host/KeloHost.NameSources.h"
-
 #include "tools/kelo-host/KeloHost.Commands.h"
+#include "tools/kelo-host/KeloHost.Discs.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.NameSources.h"
 #include "tools/kelo-host/KeloHost.Session.h"
 #include "tools/kelo-host/KeloHost.Text.h"
 
@@ -48,15 +47,6 @@ std::string AlbumLine(TKeloHostSession& Session, const TKeloHostDrive& Drive,
   return Line;
 }
 
-int RunDrives(TKeloHostSession& Session, const std::vector<std::string>& Args) {
-  if (!Args.empty()) return Fail("drives takes no arguments", KeloHostExitUsage);
-  const std::vector<TKeloHostDrive> Drives = ListDrives(Session);
-  if (Drives.empty()) std::printf("no CD drive (--demo mounts the demo drives, --image FILE.cue a disc image)\n");
-  for (const TKeloHostDrive& Drive : Drives)
-    std::printf("%d  %s:  %s\n", Drive.Index, HostText(std::u16string{Drive.Letter}).c_str(), HostText(Drive.Name).c_str());
-  return KeloHostExitOK;
-}
-
 int RunTracks(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   const std::optional<char16_t> Letter = Args.size() == 1 ? DriveLetterArgument(Args[0]) : std::nullopt;
   if (!Letter) return Fail("tracks needs one drive letter, such as D", KeloHostExitUsage);
@@ -88,5 +78,4 @@ int RunTracks(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 
 }  // namespace
 
-KELO_HOST_COMMAND("drives", "", "list the CD drives the plugin sees", RunDrives);
 KELO_HOST_COMMAND("tracks", "D", "the disc in drive D: names and identifiers", RunTracks);

@@ -16,7 +16,7 @@
 //                                          the entries, in order, become the disc's CD-Text
 //   label TEXT                             the volume label
 //   image LETTER PATH                      a drive holding a disc image (cue/bin, toc or nrg, read
-//                                          through libcdio; native build only); a relative PATH is
+//                                          by the image reader; native build only); a relative PATH is
 //                                          taken from the description file's folder
 //
 // Tracks, ids, CD-Text and label belong to the disc named last; an image drive takes none of them. A disc line without tracks gives a

@@ -2,10 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/bass/KELOSimCdioDrive.h"
 #include "platform/bass/KELOSimImageSource.h"
 #include "platform/bass/KELOSimText.h"
-#include "platform/bass/image/KELOImageSyntax.h"
 
 namespace {
 
@@ -13,14 +11,9 @@ std::shared_ptr<const std::string> Shared(std::string Text) {
   return std::make_shared<const std::string>(std::move(Text));
 }
 
-bool ReadByOurReader(const std::string& Path) {
-  return KELOImageHasExtension(Path, ".CUE") || KELOImageHasExtension(Path, ".TOC");
-}
-
 }  // namespace
 
 std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
-  if (!ReadByOurReader(Path)) return OpenKELOSimCdioImage(Path, Message);
   TKELOImageOpened Opened = OpenKELOImage(Path);
   if (!Opened.Image) {
     Message = std::move(Opened.Message);

@@ -1,5 +1,7 @@
 #include "tests/image/GeneratedImages.h"
 
+#include "tests/image/NrgImages.h"
+
 #include <iconv.h>
 #include <sndfile.h>
 
@@ -101,6 +103,79 @@ TGeneratedImage OneBinaryCase(const char* Name, const char* Type, std::vector<ui
           OneBinaryText,
           "0123456789012",
           "GBAYE0000001"};
+}
+
+// ---- Nero images -----------------------------------------------------------------------------
+
+constexpr uint8_t NrgAudio = 0x07, NrgMode1 = 0x00;
+
+std::string WriteNrg(const TTempFolder& Folder, const TNrgWriter& Image) {
+  WriteBytes(Folder / "disc.nrg", Image.Finish());
+  return Folder / "disc.nrg";
+}
+
+// Three audio tracks at once: the first after the 2-second pregap the file stores, the third with
+// 75 sectors of INDEX 00; the cue chunk places them, a session chunk counts them.
+std::string NrgThreeTracks(const TTempFolder& Folder) {
+  TNrgWriter Image(true);
+  const uint64_t First = Image.AddSectors(Slice(PCM1, 0, 150 + 600 + 400 + 75 + 300));
+  const auto At = [&](uint32_t Sectors) { return First + uint64_t{Sectors} * Sector; };
+  Image.AddCues({{0, 0, -150}, {1, 0, -150}, {1, 1, 0}, {2, 1, 600}, {3, 0, 1000}, {3, 1, 1075}, {0xAA, 1, 1375}});
+  Image.AddDiscAtOnce("0123456789012", 1,
+                      {{NrgAudio, 2352, At(0), At(150), At(750), "GBAYE0000001"},
+                       {NrgAudio, 2352, At(750), At(750), At(1150)},
+                       {NrgAudio, 2352, At(1150), At(1225), At(1525)}});
+  Image.AddSession(3);
+  Image.AddChunk("MTYP", {0, 0, 0, 1});
+  return WriteNrg(Folder, Image);
+}
+
+// Two tracks, the second with a stored INDEX 00 of 2 seconds; placed by the cue chunk or, without
+// one, one after the other as the file holds them.
+std::string NrgVersion1(const TTempFolder& Folder, bool Cues) {
+  TNrgWriter Image(false);
+  Image.AddSectors(Slice(PCM1, 0, 1100));
+  if (Cues) Image.AddCues({{1, 0, -150}, {1, 1, 0}, {2, 0, 500}, {2, 1, 650}});
+  Image.AddDiscAtOnce("", 1, {{NrgAudio, 2352, 0, 150 * Sector, 650 * Sector},
+                              {NrgAudio, 2352, 650 * Sector, 800 * Sector, 1100 * Sector}});
+  return WriteNrg(Folder, Image);
+}
+
+// An Enhanced CD: two audio tracks in the first session, a data track of 2048-byte sectors in the
+// second, 2:32 after them.
+std::string NrgEnhanced(const TTempFolder& Folder) {
+  TNrgWriter Image(true);
+  const uint64_t Audio = Image.AddSectors(Slice(PCM1, 0, 1150));
+  const uint64_t Data = Image.AddSectors(std::vector<uint8_t>(300 * 2048, 0x5A));
+  Image.AddCues({{1, 0, -150}, {1, 1, 0}, {2, 1, 500}});
+  Image.AddDiscAtOnce("", 1, {{NrgAudio, 2352, Audio, Audio + 150 * Sector, Audio + 650 * Sector},
+                              {NrgAudio, 2352, Audio + 650 * Sector, Audio + 650 * Sector, Audio + 1150 * Sector}});
+  Image.AddSession(2);
+  Image.AddCues({{3, 0, 12250}, {3, 1, 12400}});
+  Image.AddDiscAtOnce("", 3, {{NrgMode1, 2048, Data, Data, Data + 300 * 2048}});
+  Image.AddSession(1);
+  return WriteNrg(Folder, Image);
+}
+
+// Track at once: each track where the entry says, the 2 seconds between them not stored.
+std::string NrgTrackAtOnce(const TTempFolder& Folder, bool Version2) {
+  TNrgWriter Image(Version2);
+  Image.AddSectors(Slice(PCM1, 0, 800));
+  Image.AddTrackAtOnce({{0, 500 * Sector, NrgAudio, 0}, {500 * Sector, 300 * Sector, NrgAudio, 650}});
+  Image.AddSession(2);
+  return WriteNrg(Folder, Image);
+}
+
+TGeneratedImage NrgVersion1Case(const char* Name, bool Cues) {
+  return {Name, [=](const TTempFolder& Folder) { return NrgVersion1(Folder, Cues); },
+          1, {150, 800}, {false, false}, 1100, {0, 150}, 0,
+          [] { return Slice(PCM1, 150, 650); }, {}};
+}
+
+TGeneratedImage NrgTrackAtOnceCase(const char* Name, bool Version2) {
+  return {Name, [=](const TTempFolder& Folder) { return NrgTrackAtOnce(Folder, Version2); },
+          1, {150, 800}, {false, false}, 1100, {0, 150}, 0,
+          [] { return Join({Slice(PCM1, 0, 500), Zeros(150)}); }, {}};
 }
 
 std::vector<TGeneratedImage> MakeCases() {
@@ -340,6 +415,32 @@ DATAFILE "data.iso" 00:04:00
        return Join({Slice(PCM1, 0, 600), Slice(PCM2, 75, 300)});
      },
      {}},
+    {"Nero image, version 2: CUEX, DAOX with stored pregaps, SINF, catalog and ISRC",
+     NrgThreeTracks,
+     1,
+     {150, 750, 1225},
+     {false, false, false},
+     1525,
+     {0, 0, 75},
+     1,
+     [] { return Slice(PCM1, 750, 475); },
+     {},
+     "0123456789012",
+     "GBAYE0000001"},
+    NrgVersion1Case("Nero image, version 1: CUES and DAOI", true),
+    NrgVersion1Case("Nero image, version 1: DAOI alone", false),
+    {"Nero Enhanced CD: a data session after the audio, as SINF counts them",
+     NrgEnhanced,
+     1,
+     {150, 650, 12550},
+     {false, false, true},
+     12850,
+     {0, 0, 0},
+     1,
+     [] { return Join({Slice(PCM1, 650, 500), Zeros(11400)}); },
+     {}},
+    NrgTrackAtOnceCase("Nero track at once, version 1: ETNF", false),
+    NrgTrackAtOnceCase("Nero track at once, version 2: ETN2", true),
 };
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "tests/image/ImageTestSupport.h"
+#include "tests/image/NrgImages.h"
 
 namespace {
 
@@ -32,6 +33,17 @@ std::string Cue(const TTempFolder& Folder, const std::string& Text) {
 std::string CueNaming(const TTempFolder& Folder, const std::string& File, const char* Type = "BINARY") {
   return Cue(Folder, "REM a comment\nFILE \"" + File + "\" " + Type + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
 }
+
+// A Nero image of 200 kB of sectors and one audio track, with Damage done to it before it ends.
+std::string Nrg(const TTempFolder& Folder, bool Version2, const std::function<void(TNrgWriter&)>& Damage) {
+  TNrgWriter Image(Version2);
+  Image.AddSectors(std::vector<uint8_t>(85 * Sector, 0));
+  Damage(Image);
+  WriteBytes(Folder / "disc.nrg", Image.Finish());
+  return Folder / "disc.nrg";
+}
+
+using TNrgTrack = TNrgWriter::TDiscAtOnceTrack;
 
 std::string WithSound(const TTempFolder& Folder, int Rate, int Channels, int Subtype) {
   WriteSound(Folder / "track.wav", SF_FORMAT_WAV, Audio, Rate, Channels, Subtype);
@@ -203,9 +215,116 @@ const TRefusal Refusals[] = {
      ":4:",
      {"longer than 100 hours"}},
     {"neither a sheet nor a table",
-     [](const TTempFolder& Folder) { return Folder / "disc.nrg"; },
+     [](const TTempFolder& Folder) {
+       WriteText(Folder / "disc.iso", "CD001");
+       return Folder / "disc.iso";
+     },
      "",
      {"not a cue sheet"}},
+    {"Nero: NER5 footer, a CUEX chunk claiming 0xfffffff0 bytes",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk("CUEX", {}, 0xfffffff0); });
+     },
+     ": the CUEX chunk at byte 199920 says it holds 4294967280 bytes",
+     {"before the footer"}},
+    {"Nero: NERO footer, a DAOI chunk claiming 0x7fffffff bytes",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, false, [](TNrgWriter& Image) { Image.AddChunk("DAOI", {}, 0x7fffffff); });
+     },
+     ": the DAOI chunk at byte 199920 says it holds 2147483647 bytes",
+     {}},
+    {"Nero: a chunk of a name no reader knows, claiming more than the file",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk(std::string("\x01TX\xFF", 4), {}, 1 << 20); });
+     },
+     ": the \\x01TX\\xFF chunk",
+     {}},
+    {"Nero: no footer",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "disc.nrg", std::vector<uint8_t>(3 * Sector, 0));
+       return Folder / "disc.nrg";
+     },
+     ": no Nero footer",
+     {}},
+    {"Nero: the footer points past itself",
+     [](const TTempFolder& Folder) {
+       std::vector<uint8_t> Bytes(Sector, 0);
+       for (const char Letter : std::string("NER5\x7F\xFF\xFF\xFF\0\0\0\0")) Bytes.push_back(static_cast<uint8_t>(Letter));
+       Bytes.resize(Sector + 12);
+       WriteBytes(Folder / "disc.nrg", Bytes);
+       return Folder / "disc.nrg";
+     },
+     ": the footer places the chunks at byte 9223372032559808512",
+     {}},
+    {"Nero: a chunk swallowing END!",
+     [](const TTempFolder& Folder) { return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk("MTYP", {}, 8); }); },
+     ": the chunks run into the footer without an END! chunk",
+     {}},
+    {"Nero: a DAOX chunk of no whole track entries",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk("DAOX", std::vector<uint8_t>(30, 0)); });
+     },
+     ": the DAOX chunk at byte 199920 holds 30 bytes, not a header and whole track entries",
+     {}},
+    {"Nero: a track reaching past the sectors",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{7, 2352, 0, 0, 86 * Sector}});
+       });
+     },
+     ": the DAOX chunk at byte 199920 places track 01 up to byte 202272, past the image's sectors",
+     {}},
+    {"Nero: offsets out of order",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, false, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{7, 2352, 10 * Sector, 0, 20 * Sector}});
+       });
+     },
+     ": the DAOI chunk at byte 199920 gives track 01 offsets out of order",
+     {}},
+    {"Nero: a mode no reader knows",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{0x42, 2352, 0, 0, 20 * Sector}});
+       });
+     },
+     ": the DAOX chunk at byte 199920 gives track 01 a mode this reader does not know (66)",
+     {}},
+    {"Nero: a sector size its mode does not store",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{7, 2048, 0, 0, 20 * 2048}});
+       });
+     },
+     ": the DAOX chunk at byte 199920 gives track 01 sectors of 2048 bytes",
+     {}},
+    {"Nero: track at once, the second track placed inside the first",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddTrackAtOnce({{0, 40 * Sector, 7, 0}, {40 * Sector, 40 * Sector, 7, 30}});
+       });
+     },
+     ": track 02 starts before the track ahead of it ends",
+     {}},
+    {"Nero: sessions counting other tracks than the image holds",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{7, 2352, 0, 0, 20 * Sector}});
+         Image.AddSession(2);
+       });
+     },
+     ": its SINF chunks count 2 tracks, but it holds 1",
+     {}},
+    {"Nero: CD-Text packs that are none",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk("CDTX", {1, 2, 3, 4, 5}); });
+     },
+     ": the CDTX chunk at byte 199920 holds no CD-Text",
+     {}},
+    {"Nero: no track",
+     [](const TTempFolder& Folder) { return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddSession(0); }); },
+     ": describes no track",
+     {}},
 };
 
 class Refused : public ::testing::TestWithParam<TRefusal> {};

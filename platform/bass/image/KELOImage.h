@@ -1,6 +1,7 @@
 // A disc as an image file describes it: its tracks, the lead-out, its catalog number, ISRCs and
 // CD-Text, and the sectors themselves, read from the image's files or answered as the silence the
-// disc holds where no file does. Built by the cue sheet and .toc readers; it does not change after.
+// disc holds where no file does. Built by the cue sheet, .toc and .nrg readers; it does not change
+// after.
 #pragma once
 
 #include <cstdint>
@@ -95,5 +96,5 @@ struct TKELOImageOpened {
   std::string Message;  // why it was refused: the file and the line at fault
 };
 
-// Mounts a .cue or .toc image (by its extension, letters compared without case).
+// Mounts a .cue, .toc or .nrg image (by its extension, letters compared without case).
 TKELOImageOpened OpenKELOImage(const std::string& Path);

@@ -69,6 +69,7 @@ class TRawFile final : public TKELOImageFile {
   ~TRawFile() override { close(FHandle); }
 
   bool Read(uint64_t Offset, uint32_t Count, uint8_t* Target) const override {
+    if (Count == 0) return true;  // Target may be null then
     const uint64_t Stored = Offset < Size() ? std::min<uint64_t>(Count, Size() - Offset) : 0;
     std::memset(Target + Stored, 0, Count - Stored);
     for (uint64_t Done = 0; Done < Stored;) {
@@ -92,6 +93,7 @@ class TSoundFile final : public TKELOImageFile {
 
   // Image sectors hold whole sample frames, so Offset and Count are multiples of 4.
   bool Read(uint64_t Offset, uint32_t Count, uint8_t* Target) const override {
+    if (Count == 0) return true;  // Target may be null then
     const uint64_t Stored = Offset < Size() ? std::min<uint64_t>(Count, Size() - Offset) : 0;
     std::memset(Target + Stored, 0, Count - Stored);
     if (Stored == 0) return true;

@@ -110,10 +110,10 @@ TSourceDisc ReportedDisc(CdIo_t* Handle) {
 
 // ---- CD-Text ---------------------------------------------------------------------------------
 
-// libcdio gives the texts in UTF-8; BASSCD hands them on in Windows-1252.
+// libcdio gives the texts in UTF-8; BASSCD hands them on in the ANSI code page.
 std::string GenreOf(const cdtext_t* Text) {
   if (const char* Value = cdtext_get_const(Text, CDTEXT_FIELD_GENRE, 0); Value && *Value)
-    return KELOSimUTF8ToWindows1252(Value);
+    return KELOSimAnsiOfUTF8(Value);
   // Held as a number until it is known to name a genre: a disc may give any code.
   const int Code = cdtext_get_genre(Text);
   const char* Name = Code > 0 ? KELOImageGenreName(static_cast<uint32_t>(Code)) : nullptr;
@@ -134,7 +134,7 @@ std::vector<TKELOSimCDTextItem> CDTextItems(CdIo_t* Handle, const TKELOSimTOC& T
   if (!Text) return Items;
   const auto Add = [&](const char* Tag, int32_t Track, cdtext_field_t Field) {
     const char* Value = cdtext_get_const(Text, Field, static_cast<track_t>(Track));
-    if (Value && *Value) Items.push_back({Tag, Track, KELOSimUTF8ToWindows1252(Value)});
+    if (Value && *Value) Items.push_back({Tag, Track, KELOSimAnsiOfUTF8(Value)});
   };
   for (const TField& Field : Numbered) Add(Field.Tag, 0, Field.Field);
   if (std::string Genre = GenreOf(Text); !Genre.empty()) Items.push_back({"GENRE", 0, std::move(Genre)});

@@ -31,6 +31,6 @@ TKELOSimImageDrive::TKELOSimImageDrive(int32_t Letter, const std::string& Path,
                                        std::shared_ptr<const TKELOSimTOCDisc> Disc)
     : FLetter(Letter),
       FVendor(Shared("Disc image")),
-      FProduct(Shared(KELOSimUTF8ToWindows1252(std::filesystem::path(Path).filename().string()))),
+      FProduct(Shared(KELOSimAnsiOfUTF8(std::filesystem::path(Path).filename().string()))),
       FRevision(Shared("")),
       FDisc(std::move(Disc)) {}

@@ -1,5 +1,6 @@
 #include "platform/bass/KELOSimImageDrive.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/bass/KELOSimImageSource.h"
@@ -15,6 +16,7 @@ std::shared_ptr<const std::string> Shared(std::string Text) {
 
 std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
   TKELOImageOpened Opened = OpenKELOImage(Path);
+  for (const std::string& Note : Opened.Notes) std::fprintf(stderr, "%s\n", Note.c_str());
   if (!Opened.Image) {
     Message = std::move(Opened.Message);
     return nullptr;

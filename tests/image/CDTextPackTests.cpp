@@ -109,7 +109,9 @@ TEST(CDTextPacks, AGenreCodeIsNamedOnlyWhenItNamesAGenre) {
     ASSERT_TRUE(Find(Image->Text(), Title, 0)) << "the packs were not read at all";
     const TKELOImageText* Genre = Find(Image->Text(), TKELOImageTextKind::Genre, 0);
     EXPECT_EQ(Genre != nullptr, Case.Name != nullptr);
-    if (Genre && Case.Name) EXPECT_EQ(Genre->Text, Case.Name);
+    if (Genre && Case.Name) {
+      EXPECT_EQ(Genre->Text, Case.Name);
+    }
   }
 }
 

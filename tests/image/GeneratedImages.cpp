@@ -6,6 +6,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -164,6 +166,57 @@ std::string NrgTrackAtOnce(const TTempFolder& Folder, bool Version2) {
   Image.AddTrackAtOnce({{0, 500 * Sector, NrgAudio, 0}, {500 * Sector, 300 * Sector, NrgAudio, 650}});
   Image.AddSession(2);
   return WriteNrg(Folder, Image);
+}
+
+// ---- Sheets as Windows programs write them ---------------------------------------------------
+
+// UTF-8 text in a Windows code page ("CP1251"), as iconv converts it.
+std::string InCodePage(const std::string& UTF8, const char* CodePage) {
+  const iconv_t Converter = iconv_open(CodePage, "UTF-8");
+  EXPECT_NE(Converter, reinterpret_cast<iconv_t>(-1)) << CodePage;
+  std::string Input = UTF8, Output(UTF8.size() * 2 + 4, '\0');
+  char *In = Input.data(), *Out = Output.data();
+  size_t InLeft = Input.size(), OutLeft = Output.size();
+  EXPECT_NE(iconv(Converter, &In, &InLeft, &Out, &OutLeft), static_cast<size_t>(-1));
+  iconv_close(Converter);
+  Output.resize(Output.size() - OutLeft);
+  return Output;
+}
+
+// A sheet in a legacy code page naming a file whose name (in UTF-8 on disk) needs that code page.
+std::string LegacySheet(const TTempFolder& Folder, const char* CodePage, const std::string& Name,
+                        const std::string& Title) {
+  WriteBytes(Folder / Name, Slice(PCM2, 0, 300));
+  WriteText(Folder / "disc.cue", InCodePage("TITLE \"" + Title + "\"\r\nFILE \"" + Name +
+                                                "\" BINARY\r\n  TRACK 01 AUDIO\r\n    TITLE \"" + Title +
+                                                "\"\r\n    INDEX 01 00:00:00\r\n",
+                                            CodePage));
+  return Folder / "disc.cue";
+}
+
+TGeneratedImage LegacySheetCase(const char* Name, const char* CodePage, const std::string& File,
+                                const std::u16string& Read, const std::string& Written) {
+  return {Name, [=](const TTempFolder& Folder) { return LegacySheet(Folder, CodePage, File, Written); },
+          1, {150}, {false}, 450, {0}, 0, [] { return Slice(PCM2, 0, 300); },
+          {{Title, 0, Read}, {Title, 1, Read}}};
+}
+
+// A FLAC file may leave its length out of its stream header (total samples 0): its audio is all
+// there is to measure it by.
+void WriteFLACWithoutLength(const std::string& Path, const std::vector<uint8_t>& PCM) {
+  WriteSound(Path, SF_FORMAT_FLAC, PCM);
+  std::vector<uint8_t> Bytes;
+  {
+    std::ifstream File(Path, std::ios::binary);
+    Bytes.assign(std::istreambuf_iterator<char>(File), {});
+  }
+  // "fLaC", a block header, then STREAMINFO: the 36 bits of total samples end at its byte 18.
+  constexpr size_t Info = 8;
+  ASSERT_GT(Bytes.size(), Info + 18);
+  ASSERT_EQ(std::string(Bytes.begin(), Bytes.begin() + 4), "fLaC");
+  Bytes[Info + 13] &= 0xF0;
+  std::fill(Bytes.begin() + Info + 14, Bytes.begin() + Info + 18, 0);
+  WriteBytes(Path, Bytes);
 }
 
 TGeneratedImage NrgVersion1Case(const char* Name, bool Cues) {
@@ -439,6 +492,41 @@ DATAFILE "data.iso" 00:04:00
      1,
      [] { return Join({Slice(PCM1, 650, 500), Zeros(11400)}); },
      {}},
+    {"a FLAC file whose stream header gives no length",
+     [](const TTempFolder& Folder) {
+       WriteFLACWithoutLength(Folder / "audio.flac", PCM2);
+       return Sheet(Folder, "FILE \"audio.flac\" FLAC\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:04:00\n");
+     },
+     1,
+     {150, 450},
+     {false, false},
+     950,
+     {0, 0},
+     1,
+     [] { return Slice(PCM2, 300, 500); },
+     {}},
+    {"Windows paths: a FILE by its absolute path, found beside the sheet; REM COMPOSER",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "Range.bin", Slice(PCM1, 0, 600));
+       return Sheet(Folder,
+                    "REM COMPOSER \"Disc Composer\"\r\nFILE \"D:\\MP3\\Ripados\\Range.bin\" BINARY\r\n"
+                    "  TRACK 01 AUDIO\r\n    REM COMPOSER \"Track Composer\"\r\n    INDEX 01 00:00:00\r\n"
+                    "  TRACK 02 AUDIO\r\n    INDEX 01 00:02:00\r\n");
+     },
+     1,
+     {150, 300},
+     {false, false},
+     750,
+     {0, 0},
+     1,
+     [] { return Slice(PCM1, 150, 450); },
+     {{Composer, 0, u"Disc Composer"}, {Composer, 1, u"Track Composer"}}},
+    LegacySheetCase("a sheet in Windows-1251, read in it as its file's name needs", "CP1251", "01. Сторона А.bin",
+                    u"Сторона А", "Сторона А"),
+    LegacySheetCase("a sheet in Shift JIS (932), read in it as its file's name needs", "CP932", "01 こんにちは.bin",
+                    u"こんにちは", "こんにちは"),
+    LegacySheetCase("a sheet in Windows-1252 whose file's name has a letter beyond ASCII", "CP1252", "Café.bin",
+                    u"Café", "Café"),
     NrgTrackAtOnceCase("Nero track at once, version 1: ETNF", false),
     NrgTrackAtOnceCase("Nero track at once, version 2: ETN2", true),
 };

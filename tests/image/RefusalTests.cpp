@@ -125,6 +125,64 @@ const TRefusal Refusals[] = {
      },
      ":3:",
      {"@/audio.bin", "is shorter than this statement says"}},
+    {"an INDEX 02 before its track's INDEX 01",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:01:00\nINDEX 02 00:00:50\n");
+     },
+     ":4:",
+     {"INDEX 02 at 00:00:50 lies before INDEX 01 at 00:01:00"}},
+    {"an INDEX 03 before INDEX 02",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nINDEX 02 00:01:00\nINDEX 03 00:00:10\n");
+     },
+     ":5:",
+     {"INDEX 03 at 00:00:10 lies before INDEX 02 at 00:01:00"}},
+    {"an INDEX 02 after INDEX 03",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nINDEX 03 00:01:00\nINDEX 02 00:01:10\n");
+     },
+     ":5:",
+     {"INDEX 02 comes after INDEX 03"}},
+    {"a FILE name holding a NUL",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a", Audio);
+       return Cue(Folder, std::string("FILE \"a\0.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 54));
+     },
+     ":1:",
+     {"the file name holds a NUL character"}},
+    {"a table's FILE name holding a NUL",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a", Audio);
+       WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"a\\000.bin\" 0\n");
+       return Folder / "disc.toc";
+     },
+     ":3:",
+     {"the file name holds a NUL character"}},
+    {"REM SESSION without a number",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "REM SESSION first\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+     },
+     ":1:",
+     {"REM SESSION needs a session number"}},
+    {"REM SESSION going back",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "REM SESSION 02\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nREM SESSION 01\n");
+     },
+     ":5:",
+     {"REM SESSION 01 comes after session 02"}},
+    {"a sheet in a code page under which no name it gives exists",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "other.bin", Audio);
+       // "Сторона.bin" in Windows-1251, beside a file of another name.
+       return Cue(Folder, "FILE \"\xD1\xF2\xEE\xF0\xEE\xED\xE0.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+     },
+     "",
+     {"@/disc.cue: the sheet is not UTF-8, and the files it names exist in none of the code pages Windows-1252, 1251"}},
     {"seconds of 61",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);

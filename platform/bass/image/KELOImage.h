@@ -93,7 +93,8 @@ class TKELOImage {
 
 struct TKELOImageOpened {
   std::unique_ptr<const TKELOImage> Image;
-  std::string Message;  // why it was refused: the file and the line at fault
+  std::string Message;             // why it was refused: the file and the line at fault
+  std::vector<std::string> Notes;  // what a mounted image needed that it did not say, for the user
 };
 
 // Mounts a .cue, .toc or .nrg image (by its extension, letters compared without case).

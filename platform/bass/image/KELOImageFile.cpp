@@ -150,12 +150,25 @@ int BitsOf(int Format) {
   }
 }
 
+// The sample frames of a sound whose header does not say (a FLAC stream may leave its total
+// samples 0): counted by decoding it all, then back to its start. -1 when that fails.
+sf_count_t MeasuredFrames(SNDFILE* Sound) {
+  constexpr sf_count_t Chunk = 16384;
+  std::vector<int16_t> Samples(static_cast<size_t>(Chunk) * 2);
+  sf_count_t Frames = 0;
+  for (sf_count_t Got; (Got = sf_readf_short(Sound, Samples.data(), Chunk)) > 0;) Frames += Got;
+  return sf_seek(Sound, 0, SEEK_SET) == 0 ? Frames : -1;
+}
+
 std::shared_ptr<const TKELOImageFile> OpenSound(const std::string& Path, TDescriptor File) {
   SF_INFO Info{};
   SNDFILE* Sound = sf_open_fd(File.Get(), SFM_READ, &Info, SF_TRUE);
   if (!Sound) throw EKELOImageError("the file " + Quoted(Path) + " is not a sound file libsndfile reads");
   File.Release();
-  auto Opened = std::make_shared<const TSoundFile>(Path, Sound, Info.frames);
+  const bool Unknown = Info.frames <= 0 || Info.frames == SF_COUNT_MAX;
+  const sf_count_t Frames = Unknown ? MeasuredFrames(Sound) : Info.frames;
+  auto Opened = std::make_shared<const TSoundFile>(Path, Sound, std::max<sf_count_t>(Frames, 0));
+  if (Frames < 0) throw EKELOImageError("the sound file " + Quoted(Path) + " cannot be decoded to its end");
   const int Bits = BitsOf(Info.format);
   if (Info.samplerate != 44100 || Info.channels != 2 || (Info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
     const std::string Depth = Bits ? std::to_string(Bits) + "-bit" : "compressed";

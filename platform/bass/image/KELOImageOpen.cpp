@@ -11,7 +11,7 @@ TKELOImageOpened OpenKELOImage(const std::string& Path) {
   TKELOImageOpened Opened;
   try {
     if (KELOImageHasExtension(Path, ".CUE"))
-      Opened.Image = ReadKELOCueSheet(Path);
+      Opened.Image = ReadKELOCueSheet(Path, Opened.Notes);
     else if (KELOImageHasExtension(Path, ".TOC"))
       Opened.Image = ReadKELOTocFile(Path);
     else if (KELOImageHasExtension(Path, ".NRG"))

@@ -2,6 +2,7 @@
 #include "platform/bass/KELOSimControl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -89,6 +90,10 @@ int32_t KELOSim_IsInitialized(void) {
   return Guarded(0, [] { return Emulation([](TKELOSimEmulation& Sim) { return AsResult(Sim.Initialized()); }); });
 }
 
+uint32_t KELOSim_GetStartedDevices(void) {
+  return Guarded(0u, [] { return Emulation([](TKELOSimEmulation& Sim) { return Sim.StartedDevices(); }); });
+}
+
 int32_t KELOSim_AddDrive(int32_t Letter, const char* Vendor, const char* Product, const char* Revision) {
   return Guarded(-1, [&] {
     return Emulation([&](TKELOSimEmulation& Sim) { return Sim.AddDrive(Letter, Vendor, Product, Revision); });
@@ -174,6 +179,16 @@ void KELOSim_ClearFailures(void) {
   Guarded(0, [] {
     Engine().ClearFailures();
     return 0;
+  });
+}
+
+int32_t KELOSim_HoldCalls(int32_t Function, int32_t Held) {
+  return Guarded(0, [&] { return AsResult(Engine().SetHold(Function, Held != 0)); });
+}
+
+int32_t KELOSim_AwaitHeldCall(int32_t Function, int32_t TimeoutMs) {
+  return Guarded(0, [&] {
+    return AsResult(Engine().AwaitHeldCaller(Function, std::chrono::milliseconds(std::max(TimeoutMs, 0))));
   });
 }
 

@@ -41,8 +41,8 @@ enum KELOSimFunction { KELOSIM_VENDOR_FUNCTIONS(KELOSIM_FUNCTION_NUMBER) KELOSim
 // ---- Whole engine --------------------------------------------------------------------------------
 
 // Back to the state at load: no drive, BASS not initialised, every stream gone (their handles stay
-// invalid: numbering is not restarted), failure switches off, counters, logs and settings cleared.
-// Texts handed out earlier stay readable until the library is unloaded.
+// invalid: numbering is not restarted), failure switches and holds off, counters, logs and settings
+// cleared. Texts handed out earlier stay readable until the library is unloaded.
 KELOSIM_API void KELOSim_Reset(void);
 
 // Clears counters and logs only (drives, discs, streams and switches stay).
@@ -50,6 +50,10 @@ KELOSIM_API void KELOSim_ClearLog(void);
 
 // Whether BASS_Init has succeeded since load or the last reset (1 or 0).
 KELOSIM_API int32_t KELOSim_IsInitialized(void);
+
+// The devices BASS_Init has started since load or the last reset, bit N for device N: 0 is "no
+// sound", 1 the one output the stand-in has, which BASS_Init(-1, ...) (the default) starts.
+KELOSIM_API uint32_t KELOSim_GetStartedDevices(void);
 
 // ---- Drives --------------------------------------------------------------------------------------
 // BASSCD numbers the drives from 0 in the order of their letters, so adding a drive with a lower
@@ -144,8 +148,17 @@ KELOSIM_API void KELOSim_FillPattern(int32_t Track, uint64_t Offset, void* Buffe
 // initialise, a failing BASS_StreamFree frees nothing, a failing BASS_ChannelGetData does not move).
 KELOSIM_API int32_t KELOSim_FailCall(int32_t Function, int32_t Skip, int32_t Count, int32_t ErrorCode);
 
-// Turns every switch off, the read failure and the length override included.
+// Turns every switch off, the holds, the read failure and the length override included.
 KELOSIM_API void KELOSim_ClearFailures(void);
+
+// Holds the callers of a function at its entry, before it does anything, for a test that acts
+// while a call is under way: with Held 1 each call of Function waits there until Held 0 (or
+// KELOSim_ClearFailures, KELOSim_Reset) lets it go on; the other functions are answered meanwhile.
+// Answers 0 for an unknown function.
+KELOSIM_API int32_t KELOSim_HoldCalls(int32_t Function, int32_t Held);
+
+// Answers 1 once a caller waits in Function's hold, 0 when none arrived within TimeoutMs.
+KELOSIM_API int32_t KELOSim_AwaitHeldCall(int32_t Function, int32_t TimeoutMs);
 
 // Makes BASS_ChannelGetLength succeed with Length on every stream (a stream of length 0, a wrong
 // length). Enabled 0 goes back to the real length. Data still ends at the track's real end.

@@ -532,3 +532,9 @@ std::optional<uint32_t> TKELOSimEmulation::ConfigValue(uint32_t Option) const {
   if (Found == FConfig.end()) return std::nullopt;
   return Found->second;
 }
+
+uint32_t TKELOSimEmulation::StartedDevices() const {
+  uint32_t Devices = 0;
+  for (const int32_t Device : FStartedDevices) Devices |= 1u << Device;
+  return Devices;
+}

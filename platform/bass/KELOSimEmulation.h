@@ -76,6 +76,8 @@ class TKELOSimEmulation {
   int32_t LiveStreams() const { return static_cast<int32_t>(FStreams.size()); }
   uint32_t LastStreamHandle() const { return FLastHandle; }
   std::optional<uint32_t> ConfigValue(uint32_t Option) const;
+  // Bit N for each device BASS_Init started.
+  uint32_t StartedDevices() const;
 
  private:
   struct TStream {

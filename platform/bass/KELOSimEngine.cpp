@@ -53,6 +53,7 @@ void TKELOSimEngine::Reset() {
   FEmulation.Reset();
   FRecorder.ClearSwitches();
   FRecorder.Clear();
+  FHoldsChanged.notify_all();
 #if KELOSIM_WITH_CDIO
   KELOSimClearSkippedSectors();
 #endif
@@ -62,6 +63,27 @@ void TKELOSimEngine::ClearFailures() {
   std::lock_guard Guard(FLock);
   FRecorder.ClearSwitches();
   FEmulation.ClearFaults();
+  FHoldsChanged.notify_all();
+}
+
+bool TKELOSimEngine::SetHold(int32_t Function, bool Held) {
+  std::lock_guard Guard(FLock);
+  if (!FRecorder.SetHold(Function, Held)) return false;
+  FHoldsChanged.notify_all();
+  return true;
+}
+
+bool TKELOSimEngine::AwaitHeldCaller(int32_t Function, std::chrono::milliseconds Timeout) {
+  std::unique_lock Guard(FLock);
+  return FHoldsChanged.wait_for(Guard, Timeout, [&] { return FRecorder.HeldCallers(Function) > 0; });
+}
+
+void TKELOSimEngine::WaitWhileHeld(std::unique_lock<std::mutex>& Guard, int32_t Function) noexcept {
+  if (!FRecorder.Holds(Function)) return;
+  FRecorder.CountHeldCaller(Function, 1);
+  FHoldsChanged.notify_all();
+  FHoldsChanged.wait(Guard, [&] { return !FRecorder.Holds(Function); });
+  FRecorder.CountHeldCaller(Function, -1);
 }
 
 bool TKELOSimEngine::AddDrives(const std::vector<TKELOSimDriveDescription>& Drives, const std::string& Name,

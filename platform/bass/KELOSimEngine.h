@@ -3,6 +3,8 @@
 // two parts through WithEmulation and WithRecorder.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -49,11 +51,13 @@ class TKELOSimEngine {
  public:
   static TKELOSimEngine& Instance();
 
-  // One vendor call: the failure switch, else the emulation's Body; then the thread's error code
-  // and the record. Nothing thrown inside gets out (allocation is all that can fail: BASS_ERROR_MEM).
+  // One vendor call: the wait while its function is held, the failure switch, else the
+  // emulation's Body; then the thread's error code and the record. Nothing thrown inside gets out
+  // (allocation is all that can fail: BASS_ERROR_MEM).
   template <class TResult, class TBody>
   TResult Run(KELOSimCall Call, TResult Failure, TBody&& Body) noexcept {
-    std::lock_guard Guard(FLock);
+    std::unique_lock Guard(FLock);
+    WaitWhileHeld(Guard, Call.Function);
     TKELOSimAnswer Answer;
     TResult Result = Failure;
     try {
@@ -85,8 +89,13 @@ class TKELOSimEngine {
 
   // Back to the state at load, switches, counters and logs included.
   void Reset();
-  // Every failure switch and injected fault off.
+  // Every failure switch, hold and injected fault off.
   void ClearFailures();
+
+  // Holds the callers of Function at its entry, or lets them go on; false for an unknown function.
+  bool SetHold(int32_t Function, bool Held);
+  // Whether a caller waits in Function's hold, waiting up to Timeout for one to arrive.
+  bool AwaitHeldCaller(int32_t Function, std::chrono::milliseconds Timeout);
 
   // Adds all of them or, when a letter is taken or an image cannot be opened, none; Message then
   // says which ("NAME:LINE: ...").
@@ -100,7 +109,11 @@ class TKELOSimEngine {
  private:
   TKELOSimEngine() = default;
 
+  // Waits with the lock given up, so every other call goes on meanwhile.
+  void WaitWhileHeld(std::unique_lock<std::mutex>& Guard, int32_t Function) noexcept;
+
   std::mutex FLock;
+  std::condition_variable FHoldsChanged;  // a hold set or lifted, a caller arrived in one
   TKELOSimEmulation FEmulation;
   TKELOSimRecorder FRecorder;
 };

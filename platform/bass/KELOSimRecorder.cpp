@@ -11,6 +11,8 @@ float FloatOfBits(uint64_t Bits) {
   return Value;
 }
 
+bool IsFunction(int32_t Function) { return Function >= 0 && Function < KELOSimFn_Count; }
+
 }  // namespace
 
 bool TKELOSimRecorder::SwitchFires(int32_t Function, int32_t& ErrorCode) {
@@ -32,7 +34,28 @@ bool TKELOSimRecorder::SetSwitch(int32_t Function, int32_t Skip, int32_t Count, 
   return true;
 }
 
-void TKELOSimRecorder::ClearSwitches() { FSwitches.fill(TSwitch{}); }
+void TKELOSimRecorder::ClearSwitches() {
+  FSwitches.fill(TSwitch{});
+  FHolds.fill(false);
+}
+
+bool TKELOSimRecorder::SetHold(int32_t Function, bool Held) {
+  if (!IsFunction(Function)) return false;
+  FHolds[static_cast<size_t>(Function)] = Held;
+  return true;
+}
+
+bool TKELOSimRecorder::Holds(int32_t Function) const {
+  return IsFunction(Function) && FHolds[static_cast<size_t>(Function)];
+}
+
+int32_t TKELOSimRecorder::HeldCallers(int32_t Function) const {
+  return IsFunction(Function) ? FHeldCallers[static_cast<size_t>(Function)] : 0;
+}
+
+void TKELOSimRecorder::CountHeldCaller(int32_t Function, int32_t Change) {
+  FHeldCallers[static_cast<size_t>(Function)] += Change;
+}
 
 void TKELOSimRecorder::Record(const KELOSimCall& Call, const TKELOSimEffects& Effects) {
   ++FCallCounts[static_cast<size_t>(Call.Function)];

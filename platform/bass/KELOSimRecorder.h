@@ -1,6 +1,7 @@
-// What the tests see of the stand-in beside the emulation: the failure switches, the counters and
-// the logs of every BASS/BASSCD call. Each log keeps its first entries up to a bound, so a long
-// run costs bounded memory; the counters go on counting. Not locked: the engine holds its lock.
+// What the tests see of the stand-in beside the emulation: the failure switches, the holds, the
+// counters and the logs of every BASS/BASSCD call. Each log keeps its first entries up to a bound,
+// so a long run costs bounded memory; the counters go on counting. Not locked: the engine holds
+// its lock.
 #pragma once
 
 #include <array>
@@ -36,7 +37,15 @@ class TKELOSimRecorder {
   // Whether Function's switch makes this call fail; ErrorCode is then the switch's code.
   bool SwitchFires(int32_t Function, int32_t& ErrorCode);
   bool SetSwitch(int32_t Function, int32_t Skip, int32_t Count, int32_t ErrorCode);
+  // Turns every failure switch and every hold off.
   void ClearSwitches();
+
+  // A held function's callers wait at its entry until the hold is lifted (the engine does the
+  // waiting); the recorder keeps which functions are held and how many callers wait in each.
+  bool SetHold(int32_t Function, bool Held);
+  bool Holds(int32_t Function) const;
+  int32_t HeldCallers(int32_t Function) const;
+  void CountHeldCaller(int32_t Function, int32_t Change);
 
   void Record(const KELOSimCall& Call, const TKELOSimEffects& Effects);
   void Clear();
@@ -77,6 +86,8 @@ class TKELOSimRecorder {
   };
 
   std::array<TSwitch, KELOSimFn_Count> FSwitches{};
+  std::array<bool, KELOSimFn_Count> FHolds{};
+  std::array<int32_t, KELOSimFn_Count> FHeldCallers{};
   std::array<int32_t, KELOSimFn_Count> FCallCounts{};
   std::map<uint32_t, int32_t> FIDCallCounts;
   int32_t FStreamsCreated = 0;

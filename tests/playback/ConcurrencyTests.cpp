@@ -1,5 +1,5 @@
-// Decoder creation from many player threads at once: one CD decoder at a time unless forced,
-// and the open-decoder count always back to 0.
+// Decoder creation from many player threads at once: one CD decoder at a time unless forced (a
+// released one counts until its stream is freed), and the open-decoder count always back to 0.
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -32,6 +32,8 @@ class TConcurrencyTest : public TAudioTest {
   }
 };
 
+// Also guards the per-drive creation lock of OpenCDStream: without it the forced creations below
+// race on the drive's record of its current stream, which only ThreadSanitizer reports.
 TEST_F(TConcurrencyTest, WhileOneDecoderLivesOnlyForcedCreationsSucceed) {
   TKELOPtr<IKELOAudioDecoder> First;
   ASSERT_EQ(CreateDecoder(u"E:\\AudioCD:01.cda", 0, nullptr, First), S_OK);
@@ -71,6 +73,35 @@ TEST_F(TConcurrencyTest, WhileOneDecoderLivesOnlyForcedCreationsSucceed) {
   EXPECT_EQ(KELOSim_GetCallCount(KELOSimFn_BASS_StreamFree), FreeCalls + 1);
   TKELOPtr<IKELOAudioDecoder> Later;
   EXPECT_EQ(CreateDecoder(u"E:\\AudioCD:01.cda", 0, nullptr, Later), S_OK);
+}
+
+// A released decoder keeps its place until BASS has freed its stream: a creation in between
+// would put a second stream on the drive while the first is still open.
+TEST_F(TConcurrencyTest, AReleasedDecoderHoldsItsPlaceUntilItsStreamIsFreed) {
+  TKELOPtr<IKELOAudioDecoder> First;
+  ASSERT_EQ(CreateDecoder(u"E:\\AudioCD:01.cda", 0, nullptr, First), S_OK);
+  const uint32_t FirstStream = KELOSim_GetLastStreamHandle();
+
+  ASSERT_EQ(KELOSim_HoldCalls(KELOSimFn_BASS_StreamFree, 1), 1);
+  std::thread Releaser([&] { First = nullptr; });
+  const bool Held = KELOSim_AwaitHeldCall(KELOSimFn_BASS_StreamFree, 10000) == 1;
+  TKELOPtr<IKELOAudioDecoder> Meanwhile;
+  const HRESULT Result = Held ? CreateDecoder(u"E:\\AudioCD:02.cda", 0, nullptr, Meanwhile) : E_UNEXPECTED;
+  const uint32_t LastStream = KELOSim_GetLastStreamHandle();
+  KELOSim_HoldCalls(KELOSimFn_BASS_StreamFree, 0);
+  Releaser.join();
+
+  ASSERT_TRUE(Held) << "the release never reached BASS_StreamFree";
+  EXPECT_EQ(Result, E_PENDING);
+  EXPECT_FALSE(Meanwhile);
+  EXPECT_EQ(LastStream, FirstStream) << "a stream was opened while the first was being freed";
+  Meanwhile = nullptr;
+  EXPECT_EQ(TKELOCDDADecoder::OpenDecoderCount(), 0);
+  EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
+
+  // Once the stream is gone the place is free again.
+  TKELOPtr<IKELOAudioDecoder> Later;
+  EXPECT_EQ(CreateDecoder(u"E:\\AudioCD:02.cda", 0, nullptr, Later), S_OK);
 }
 
 TEST_F(TConcurrencyTest, RacingCreationsNeverOverlapAndLeaveTheCountAtZero) {

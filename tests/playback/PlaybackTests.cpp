@@ -2,6 +2,7 @@
 // the player plays it: load, start, find the factory, open, ask format and size, read, seek.
 #include <gtest/gtest.h>
 
+#include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiDecoders.h"
@@ -76,6 +77,20 @@ TEST_F(TPlaybackTest, AWholeTrackPlaysByteForByteAfterSeeksToo) {
   Decoder = nullptr;
   EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
   EXPECT_EQ(Factory->CreateDecoder(Name.Get(), 0, ErrorInfo.Get(), Second.Put()), S_OK);
+}
+
+// The plugin decodes only, so it starts BASS on "no sound" and leaves the sound output to the
+// player, whose own start of the default device must still succeed.
+TEST_F(TPlaybackTest, BASSIsStartedOnNoSoundAndThePlayersOutputStaysFree) {
+  const auto Factory = Registered<IKELOExtensionAudioDecoderOld>(IKELOServiceAudioDecoders::IID);
+  ASSERT_TRUE(Factory);
+  EXPECT_EQ(KELOSim_GetStartedDevices(), 0u);
+  const TKELOPtr<TPlayerString> Name = Core->NewString(u"D:\\AudioCD:01.cda");
+  TKELOPtr<IKELOAudioDecoder> Decoder;
+  ASSERT_EQ(Factory->CreateDecoder(Name.Get(), 0, nullptr, Decoder.Put()), S_OK);
+
+  EXPECT_EQ(KELOSim_GetStartedDevices(), 1u << 0);
+  EXPECT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0) << "BASS_ErrorGetCode " << BASS_ErrorGetCode();
 }
 
 }  // namespace

@@ -25,3 +25,12 @@ if(NOT CMAKE_CROSSCOMPILING)
     ARGS --offline --profile profile --image disc.cue tracks D
     EXIT 1 OUT "^$" ERR "^kelo-host: cannot mount the image disc.cue: [^\n]*krosis.cdt\" holds no CD-Text\n$")
 endif()
+if(NOT CMAKE_CROSSCOMPILING)
+  # A sheet written on Windows names its file by a path of that system: found beside the sheet,
+  # with a note saying so.
+  kelohost_test(image_windows_path
+    PLANT "disc.cue=FILE \"D:\\MP3\\Range.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n" "Range.bin=${one_sector}"
+    ARGS --offline --profile profile --image disc.cue tracks D
+    OUT "^D:  .*\n  1   0:00 "
+    ERR "^[^\n]*disc.cue:1: \"D:.MP3.Range.bin\" does not exist; read \"([^\"]*/)?Range.bin\" beside the image instead\n$")
+endif()

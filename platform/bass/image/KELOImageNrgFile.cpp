@@ -306,6 +306,7 @@ class TNrgReader {
       const uint32_t Stored = Nrg.Mode.StoredBytes;
       const int64_t Pregap = static_cast<int64_t>((Nrg.Index1 - Nrg.Index0) / Stored);
       const int64_t Length = static_cast<int64_t>((Nrg.End - Nrg.Index1) / Stored);
+      if (Pregap > KELOImageMaxSectors || Length > KELOImageMaxSectors) Fail("the disc is longer than 100 hours");
       const int32_t End = Layout.Position();
       const int64_t Start = StartOf(Index, Pregap, End);
       const int64_t OnDisc = std::min(Pregap, Start);

@@ -46,6 +46,9 @@ const TFinding Findings[] = {
     {"ImageEmptyCDTextFile", FuzzImage, "image/empty-cdtextfile"},
     // A genre pack's code past the last genre was loaded as a genre and named "(INVALID)".
     {"ImageGenreCodeOutOfRange", FuzzImage, "image/genre-code-out-of-range"},
+    // A WAVE of 58 channels that gave no length was measured by decoding into a stereo buffer
+    // (a heap overflow) before its channels were checked.
+    {"ImageManyChannelsWithoutLength", FuzzImage, "image/many-channels-without-length"},
 #endif
 };
 

@@ -105,6 +105,17 @@ const TRefusal Refusals[] = {
      [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 1, SF_FORMAT_PCM_16); },
      ":2:",
      {"@/track.wav", "1 channel(s)"}},
+    {"58 channels in a WAVE whose header gives no length",
+     [](const TTempFolder& Folder) {
+       // RIFF, fmt of 58 channels, and an empty data chunk: the length is unknown until decoded.
+       std::vector<uint8_t> Wave = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,
+                                    0, 1, 0, 58, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0, 116, 0, 16, 0, 'd', 'a', 't',
+                                    'a', 0, 0, 0, 0};
+       WriteBytes(Folder / "track.wav", Wave);
+       return CueNaming(Folder, "track.wav", "WAVE");
+     },
+     ":2:",
+     {"@/track.wav", "58 channel(s)"}},
     {"24-bit audio",
      [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 2, SF_FORMAT_PCM_24); },
      ":2:",

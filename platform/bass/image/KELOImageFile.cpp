@@ -165,10 +165,7 @@ std::shared_ptr<const TKELOImageFile> OpenSound(const std::string& Path, TDescri
   SNDFILE* Sound = sf_open_fd(File.Get(), SFM_READ, &Info, SF_TRUE);
   if (!Sound) throw EKELOImageError("the file " + Quoted(Path) + " is not a sound file libsndfile reads");
   File.Release();
-  const bool Unknown = Info.frames <= 0 || Info.frames == SF_COUNT_MAX;
-  const sf_count_t Frames = Unknown ? MeasuredFrames(Sound) : Info.frames;
-  auto Opened = std::make_shared<const TSoundFile>(Path, Sound, std::max<sf_count_t>(Frames, 0));
-  if (Frames < 0) throw EKELOImageError("the sound file " + Quoted(Path) + " cannot be decoded to its end");
+  std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> Owned(Sound, sf_close);
   const int Bits = BitsOf(Info.format);
   if (Info.samplerate != 44100 || Info.channels != 2 || (Info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
     const std::string Depth = Bits ? std::to_string(Bits) + "-bit" : "compressed";
@@ -176,6 +173,12 @@ std::shared_ptr<const TKELOImageFile> OpenSound(const std::string& Path, TDescri
                           " with " + std::to_string(Info.channels) +
                           " channel(s); an image's audio must be 44100 Hz 16-bit stereo");
   }
+  // Measured only once the sound is known to be stereo: the count's buffer holds two channels.
+  const bool Unknown = Info.frames <= 0 || Info.frames == SF_COUNT_MAX;
+  const sf_count_t Frames = Unknown ? MeasuredFrames(Sound) : Info.frames;
+  if (Frames < 0) throw EKELOImageError("the sound file " + Quoted(Path) + " cannot be decoded to its end");
+  auto Opened = std::make_shared<const TSoundFile>(Path, Owned.get(), Frames);
+  static_cast<void>(Owned.release());  // closed by the file from now on
   return Opened;
 }
 

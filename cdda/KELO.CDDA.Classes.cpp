@@ -10,6 +10,16 @@ namespace {
   throw EKELOError("List index out of bounds (" + std::to_string(AIndex) + ")");
 }
 
+// The disc's own tags as every one of its tracks reports them.
+TKELOCompactDiskTrackSummary DiscTags(const TKELOCompactDisk& ADisk) {
+  TKELOCompactDiskTrackSummary Info;
+  Info.Album = ADisk.Album;
+  Info.AlbumArtist = ADisk.Artist;
+  Info.Date = ADisk.Year;
+  Info.Genre = ADisk.Genre;
+  return Info;
+}
+
 }  // namespace
 
 TKELOCompactDiskTrack& TKELOCompactDiskTracks::Add(std::u16string AArtist, std::u16string ATitle) {
@@ -36,15 +46,16 @@ void TKELOCompactDiskTracks::Delete(int32_t AIndex) {
   FItems.erase(FItems.begin() + AIndex);
 }
 
+std::optional<TKELOCompactDiskTrackSummary> DiscSummaryOf(const TKELOCompactDisk& ADisk) {
+  if (ADisk.Album.empty() && ADisk.Artist.empty() && ADisk.Genre.empty() && ADisk.Year.empty()) return std::nullopt;
+  return DiscTags(ADisk);
+}
+
 std::optional<TKELOCompactDiskTrackSummary> TrackSummaryOf(const TKELOCompactDisk& ADisk, int32_t ATrackNumber) {
   if (ATrackNumber < 0 || ATrackNumber >= ADisk.Tracks.Count()) return std::nullopt;
   const TKELOCompactDiskTrack& Track = ADisk.Tracks.Items(ATrackNumber);
-  TKELOCompactDiskTrackSummary Info;
-  Info.Album = ADisk.Album;
-  Info.AlbumArtist = ADisk.Artist;
+  TKELOCompactDiskTrackSummary Info = DiscTags(ADisk);
   Info.Artist = Track.Artist;
-  Info.Date = ADisk.Year;
-  Info.Genre = ADisk.Genre;
   Info.Title = Track.Title;
   return Info;
 }

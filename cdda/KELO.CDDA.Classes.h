@@ -75,3 +75,6 @@ struct TKELOCompactDisk {
 // album, artist (as album artist), genre and date with the track's artist and title; none when
 // the disc has no such track.
 std::optional<TKELOCompactDiskTrackSummary> TrackSummaryOf(const TKELOCompactDisk& ADisk, int32_t ATrackNumber);
+// The tags the disc holds for all of its tracks (album, artist as album artist, genre and date),
+// with empty track texts; none when the disc holds none of them.
+std::optional<TKELOCompactDiskTrackSummary> DiscSummaryOf(const TKELOCompactDisk& ADisk);

@@ -1,7 +1,9 @@
 #include "cdda/KELO.CDDA.DiskInfo.CDText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "bass/KELO.CDDA.BassCD.h"
 #include "runtime/KELO.Runtime.CueSheet.h"
@@ -30,6 +32,51 @@ int64_t EntryNumber(std::string_view Text) {
   return StrToInt64Def(Text, std::numeric_limits<int64_t>::max());
 }
 
+// Where a tag list's track entries put their texts, from the lowest and highest of their numbers
+// and the disc's track count (0 or less: not known).
+struct TNumbering {
+  int64_t First = 1;  // the number of the disc's first track
+  int64_t Count = TKELOCDTextProvider::MaxTrackNumber;  // entries past First + Count - 1 name none
+  bool Usable = true;
+  // The position (0-based) of the track an entry numbered ANumber names; -1 for none.
+  int32_t PositionOf(int64_t ANumber) const {
+    if (!Usable || ANumber < First || ANumber - First >= Count) return -1;
+    return static_cast<int32_t>(ANumber - First);
+  }
+};
+
+TNumbering NumberingOf(int64_t ALowest, int64_t AHighest, int32_t ATrackCount) {
+  if (ATrackCount <= 0 || AHighest <= ATrackCount) return {};
+  // Numbers past the last track: the disc's own numbers, which name its tracks only when they
+  // run from the first track to the last.
+  if (AHighest - ALowest == ATrackCount - 1) return {ALowest, ATrackCount, true};
+  // An entry 1 shows that the disc is numbered from 1: those past its last track name none.
+  if (ALowest == 1) return {1, ATrackCount, true};
+  // Otherwise the first track's number is not known, and any entry might land on another track.
+  return {1, 0, false};
+}
+
+// A disc-level entry: TITLE names the album, PERFORMER the disc's artist, GENRE its genre.
+void SetDiscText(TKELOCompactDisk& ADisk, std::string_view AName, std::string_view AValue) {
+  if (SameTag(AName, "TITLE"))
+    ADisk.Album = AnsiToText(AValue);
+  else if (SameTag(AName, "GENRE"))
+    ADisk.Genre = AnsiToText(AValue);
+  else if (SameTag(AName, "PERFORMER"))
+    ADisk.Artist = AnsiToText(AValue);
+}
+
+// A track entry: TITLE and PERFORMER make the track at APosition (and empty ones before it).
+void SetTrackText(TKELOCompactDiskTracks& ATracks, int32_t APosition, std::string_view AName, std::string_view AValue) {
+  const bool Title = SameTag(AName, "TITLE");
+  if (!Title && !SameTag(AName, "PERFORMER")) return;
+  while (ATracks.Count() <= APosition) ATracks.Add(std::u16string(), std::u16string());
+  if (Title)
+    ATracks.Items(APosition).Title = AnsiToText(AValue);
+  else
+    ATracks.Items(APosition).Artist = AnsiToText(AValue);
+}
+
 }  // namespace
 
 TKELOCDTextProvider::TEntry TKELOCDTextProvider::ParseEntry(std::string_view Entry) {
@@ -54,38 +101,35 @@ TKELOCDTextProvider::TEntry TKELOCDTextProvider::ParseEntry(std::string_view Ent
   return Result;
 }
 
-bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo) {
-  TKELOCompactDiskTracks& Tracks = DiskInfo.Tracks;
+bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo, int32_t ATrackCount) {
+  std::vector<TEntry> Entries;
+  int64_t Lowest = MaxTrackNumber + 1;
+  int64_t Highest = 0;
   for (const char* Cursor = Data; *Cursor != 0;) {
     const std::string_view Entry(Cursor);
     Cursor += Entry.size() + 1;
     const TEntry Parsed = ParseEntry(Entry);
     if (Parsed.Name.empty() || Parsed.Number > MaxTrackNumber) continue;
+    if (Parsed.Number > 0) {
+      Lowest = std::min(Lowest, Parsed.Number);
+      Highest = std::max(Highest, Parsed.Number);
+    }
+    Entries.push_back(Parsed);
+  }
 
+  const TNumbering Numbering = NumberingOf(Lowest, Highest, ATrackCount);
+  TKELOCompactDiskTracks& Tracks = DiskInfo.Tracks;
+  for (const TEntry& Parsed : Entries) {
     if (Parsed.Number <= 0) {
-      if (SameTag(Parsed.Name, "TITLE"))
-        DiskInfo.Album = AnsiToText(Parsed.Value);
-      else if (SameTag(Parsed.Name, "GENRE"))
-        DiskInfo.Genre = AnsiToText(Parsed.Value);
-      else if (SameTag(Parsed.Name, "PERFORMER"))
-        DiskInfo.Artist = AnsiToText(Parsed.Value);
-      continue;
-    }
-
-    if (SameTag(Parsed.Name, "GENRE")) {
+      SetDiscText(DiskInfo, Parsed.Name, Parsed.Value);
+    } else if (SameTag(Parsed.Name, "GENRE")) {
       DiskInfo.Genre = AnsiToText(Parsed.Value);  // there is no per-track genre
-      continue;
+    } else {
+      // Only the texts a track shows make it: a disc whose CD-Text holds ISRCs, songwriters or
+      // messages but no titles has no names here, so the other sources are asked for them.
+      const int32_t Position = Numbering.PositionOf(Parsed.Number);
+      if (Position >= 0) SetTrackText(Tracks, Position, Parsed.Name, Parsed.Value);
     }
-    // Only the texts a track shows make it: a disc whose CD-Text holds ISRCs, songwriters or
-    // messages but no titles has no names here, so the other sources are asked for them.
-    const bool Title = SameTag(Parsed.Name, "TITLE");
-    if (!Title && !SameTag(Parsed.Name, "PERFORMER")) continue;
-    const int32_t Number = static_cast<int32_t>(Parsed.Number);
-    while (Tracks.Count() < Number) Tracks.Add(std::u16string(), std::u16string());
-    if (Title)
-      Tracks.Items(Number - 1).Title = AnsiToText(Parsed.Value);
-    else
-      Tracks.Items(Number - 1).Artist = AnsiToText(Parsed.Value);
   }
   return Tracks.Count() > 0;
 }
@@ -104,9 +148,9 @@ bool TKELOCDTextProvider::LoadCueSheet(const char* Data, TKELOCompactDisk& DiskI
   return true;
 }
 
-bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, const char* CDText) {
+bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, const char* CDText, int32_t ATrackCount) {
   if (!CDText) return false;
-  const bool Result = LoadTagList(CDText, DiskInfo) || LoadCueSheet(CDText, DiskInfo);
+  const bool Result = LoadTagList(CDText, DiskInfo, ATrackCount) || LoadCueSheet(CDText, DiskInfo);
   if (Result && DiskInfo.Tracks.Count() > 0 && DiskInfo.Artist.empty())
     DiskInfo.Artist = DiskInfo.Tracks.First().Artist;
   return Result;
@@ -116,32 +160,50 @@ const char* TKELOCDTextProvider::ReadDriveCDText(int32_t ADiskNumber) {
   return BASS_CD_GetID(static_cast<uint32_t>(ADiskNumber), BASS_CDID_TEXT);
 }
 
+int32_t TKELOCDTextProvider::ReadDriveTrackCount(int32_t ADiskNumber) {
+  return static_cast<int32_t>(BASS_CD_GetTracks(static_cast<uint32_t>(ADiskNumber)));
+}
+
 bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber) {
-  return Load(DiskInfo, ReadDriveCDText(DiskNumber));
+  return Load(DiskInfo, ReadDriveCDText(DiskNumber), ReadDriveTrackCount(DiskNumber));
 }
 
 std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB,
                                                                               int32_t DiskNumber, int32_t TrackNumber) {
+  return Answer(CDDB, DiskNumber,
+                [TrackNumber](const TKELOCompactDisk& Disc) { return TrackSummaryOf(Disc, TrackNumber); });
+}
+
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetDiscInfo(const std::u16string& CDDB,
+                                                                             int32_t DiskNumber) {
+  return Answer(CDDB, DiskNumber, DiscSummaryOf);
+}
+
+std::unique_ptr<TKELOCompactDisk> TKELOCDTextProvider::ReadDisc(int32_t DiskNumber) const {
+  const char* CDText = FSource(DiskNumber);
+  if (!CDText) return nullptr;
+  auto Disc = std::make_unique<TKELOCompactDisk>();
+  Load(*Disc, CDText, FTrackCount(DiskNumber));
+  return Disc;
+}
+
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::Answer(
+    const std::u16string& CDDB, int32_t DiskNumber,
+    const std::function<std::optional<TKELOCompactDiskTrackSummary>(const TKELOCompactDisk&)>& AAnswer) {
   // Without an identifier there is no key that tells one disc from another: such a disc is read
   // for each request and never cached, so it cannot answer for another disc.
   if (CDDB.empty()) {
-    TKELOCompactDisk Uncached;
-    Load(Uncached, FSource(DiskNumber));
-    return TrackSummaryOf(Uncached, TrackNumber);
+    const std::unique_ptr<TKELOCompactDisk> Uncached = ReadDisc(DiskNumber);
+    return Uncached ? AAnswer(*Uncached) : std::nullopt;
   }
   TDiscCell& Cell = CellOf(CDDB);
   const std::lock_guard<std::mutex> Lock(Cell.Lock);
   if (!Cell.Read) {
-    std::unique_ptr<TKELOCompactDisk> Loaded;
-    if (const char* CDText = FSource(DiskNumber)) {
-      Loaded = std::make_unique<TKELOCompactDisk>();
-      Load(*Loaded, CDText);
-    }
-    Cell.Disc = std::move(Loaded);
+    Cell.Disc = ReadDisc(DiskNumber);
     Cell.Read = true;
   }
   if (!Cell.Disc) return std::nullopt;
-  return TrackSummaryOf(*Cell.Disc, TrackNumber);
+  return AAnswer(*Cell.Disc);
 }
 
 TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string& CDDB) {
@@ -150,4 +212,3 @@ TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string
   if (!Cell) Cell = std::make_unique<TDiscCell>();
   return *Cell;
 }
-

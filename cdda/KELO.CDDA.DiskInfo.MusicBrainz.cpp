@@ -23,30 +23,49 @@ bool IsUnreserved(unsigned char Byte) {
          Byte == '-' || Byte == '.' || Byte == '_' || Byte == '~';
 }
 
-// The position of the medium of the disc answer's first release that lists ADiscID; 0 when the
-// answer does not say.
+// A medium's position as the answer gives it; 0 when it gives none (or no number above 0).
+int32_t PositionOf(const TKELOXMLNode& AMedium) { return std::max(0, StrToIntDef(AMedium.ChildText("position"), 0)); }
+
+// The position of the medium of the disc answer's first release that lists ADiscID: its own
+// position, else its place in the list (from 1); 0 when no medium lists the disc.
 int32_t MediumPositionOf(const TKELOXMLNode& ARelease, const std::u16string& ADiscID) {
+  int32_t Place = 0;
   int32_t Position = 0;
   ARelease.FindNode({"medium-list"}).ForEachChild([&](const TKELOXMLNode& Medium) {
+    ++Place;
     if (Position > 0) return;
     Medium.FindNode({"disc-list"}).ForEachChild([&](const TKELOXMLNode& Disc) {
-      if (Position == 0 && Disc.Attribute("id") == ADiscID)
-        Position = std::max(0, StrToIntDef(Medium.ChildText("position"), 0));
+      if (Position == 0 && Disc.Attribute("id") == ADiscID) Position = PositionOf(Medium) > 0 ? PositionOf(Medium) : Place;
     });
   });
   return Position;
 }
 
-// The track list of the medium at APosition, or of the first medium when APosition is 0; an
-// empty node when there is none.
+// Whether the medium lists at least one track.
+bool HasTracks(const TKELOXMLNode& AMedium) {
+  bool Found = false;
+  AMedium.FindNode({"track-list"}).ForEachChild([&Found](const TKELOXMLNode&) { Found = true; });
+  return Found;
+}
+
+// The track list of the medium holding the disc at APosition (0: not known): the medium of that
+// position, else the one at that place in the list, else the first; the first of these that
+// lists tracks, else any medium that does, so that a release with tracks always names the disc.
+// An empty node when no medium lists a track.
 TKELOXMLNode FindTrackList(const TKELOXMLNode& ARelease, int32_t APosition) {
-  if (APosition <= 0) return ARelease.FindNode({"medium-list", "medium", "track-list"});
-  TKELOXMLNode TrackList;
+  TKELOXMLNode ByPosition, ByPlace, First, AnyWithTracks;
+  int32_t Place = 0;
   ARelease.FindNode({"medium-list"}).ForEachChild([&](const TKELOXMLNode& Medium) {
-    if (TrackList.Empty() && StrToIntDef(Medium.ChildText("position"), 0) == APosition)
-      TrackList = Medium.FindNode({"track-list"});
+    ++Place;
+    if (!HasTracks(Medium)) return;
+    if (ByPosition.Empty() && APosition > 0 && PositionOf(Medium) == APosition) ByPosition = Medium;
+    if (Place == APosition) ByPlace = Medium;
+    if (Place == 1) First = Medium;
+    if (AnyWithTracks.Empty()) AnyWithTracks = Medium;
   });
-  return TrackList;
+  for (const TKELOXMLNode& Medium : {ByPosition, ByPlace, First, AnyWithTracks})
+    if (!Medium.Empty()) return Medium.FindNode({"track-list"});
+  return {};
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ class TKELOMusicBrainzDB {
   // when a listed release cannot be fetched.
   bool FetchDiskInfo(TKELOCompactDisk& ADisk);
   // Fills ADisk from the release: its tracks come from the medium at AMediumPosition (the one
-  // holding the disc), or from the first medium when AMediumPosition is 0 (not known). True when
-  // the release request succeeded; false without a request for an identifier that IsReleaseID
-  // refuses.
+  // holding the disc; 0 when not known): the medium of that position, else the one at that place
+  // in the release's list, else the first; a release that lists tracks always gives some. True
+  // when the release request succeeded; false without a request for an identifier that
+  // IsReleaseID refuses.
   bool FetchReleaseInfo(const std::u16string& AReleaseID, TKELOCompactDisk& ADisk, int32_t AMediumPosition = 0);
 
   // Whether AText has the form of the service's release identifiers: 36 characters, hex digits

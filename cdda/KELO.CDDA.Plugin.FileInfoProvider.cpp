@@ -83,26 +83,78 @@ HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFile
   return S_OK;
 }
 
+// The local cache as one request sees it: absent when there is none, and from its first read
+// that fails to the end of the request. Writes go to it only while no read of it ever failed.
+class TKELOCDDAFileInfoProvider::TRequestCache {
+ public:
+  TRequestCache(TKELOLocalCDDB* ACache, std::atomic<bool>& AUnreadable) : FCache(ACache), FUnreadable(AUnreadable) {}
+
+  std::optional<TKELOCompactDiskTrackSummary> GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber) {
+    return Read([&] { return FCache->GetTrackInfo(ID, ATrackNumber); }, std::optional<TKELOCompactDiskTrackSummary>());
+  }
+  bool HoldsDisk(const TKELOCompactDiskID& ID) {
+    return Read([&] { return FCache->HoldsDisk(ID); }, false);
+  }
+  bool IsUnknownDisk(const TKELOCompactDiskID& ID) {
+    return Read([&] { return FCache->IsUnknownDisk(ID); }, false);
+  }
+  // Stores the disc; false when the cache is absent or unreadable, or the store failed
+  // (read-only, full or locked), which leaves nothing of the disc stored.
+  bool Add(const TKELOCompactDisk& ADisk) {
+    if (!FCache || FUnreadable.load(std::memory_order_relaxed)) return false;
+    try {
+      FCache->Add(ADisk);
+      return true;
+    } catch (const EKELOError&) {
+      return false;
+    }
+  }
+
+ private:
+  template <class TRead, class TResult>
+  TResult Read(const TRead& ARead, TResult AAbsent) {
+    if (!FCache) return AAbsent;
+    try {
+      return ARead();
+    } catch (const EKELOError&) {
+      FCache = nullptr;
+      FUnreadable.store(true, std::memory_order_relaxed);
+      return AAbsent;
+    }
+  }
+
+  TKELOLocalCDDB* FCache;
+  std::atomic<bool>& FUnreadable;
+};
+
 std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::QueryTrackInfo(int32_t ADiskNumber,
                                                                                       int32_t ATrackNumber) {
   const TKELOCompactDiskID ID = TKELOCDDAHelper::GetID(ADiskNumber);
   if (auto FromCDText = FCDTextProvider->GetTrackInfo(ID.CDDB, ADiskNumber, ATrackNumber)) return FromCDText;
   // The cache keys every entry by the CDDB identifier: without one, a stored or marked entry
   // would answer for every disc that lacks one too.
-  if (ID.CDDB.empty()) return std::nullopt;
-  if (FLocalDB)
-    if (auto Stored = FLocalDB->GetTrackInfo(ID, ATrackNumber)) return Stored;
+  if (!ID.CDDB.empty())
+    if (auto Named = QueryStoredOrOnline(ID, ATrackNumber)) return Named;
+  // No source names the track: what the disc's CD-Text says of the disc still holds.
+  return FCDTextProvider->GetDiscInfo(ID.CDDB, ADiskNumber);
+}
+
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::QueryStoredOrOnline(const TKELOCompactDiskID& ID,
+                                                                                          int32_t ATrackNumber) {
+  TRequestCache Cache(FLocalDB.get(), FLocalDBUnreadable);
+  if (auto Stored = Cache.GetTrackInfo(ID, ATrackNumber)) return Stored;
   if (auto Kept = FFetchedDisks.GetTrackInfo(ID, ATrackNumber)) return Kept;
   // A disc answered before is not asked for again: asking would bring the same answer. It is
   // read once more, since another request may have stored it whole since the reads above.
-  if (FLocalDB && FLocalDB->HoldsDisk(ID)) return FLocalDB->GetTrackInfo(ID, ATrackNumber);
+  if (Cache.HoldsDisk(ID)) return Cache.GetTrackInfo(ID, ATrackNumber);
   if (FFetchedDisks.Holds(ID)) return FFetchedDisks.GetTrackInfo(ID, ATrackNumber);
-  return DownloadDiskInfo(ID, ATrackNumber);
+  return DownloadDiskInfo(Cache, ID, ATrackNumber);
 }
 
-std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::DownloadDiskInfo(const TKELOCompactDiskID& ID,
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::DownloadDiskInfo(TRequestCache& Cache,
+                                                                                        const TKELOCompactDiskID& ID,
                                                                                         int32_t ATrackNumber) {
-  if (FLocalDB && FLocalDB->IsUnknownDisk(ID)) return std::nullopt;
+  if (Cache.IsUnknownDisk(ID)) return std::nullopt;
   if (FNoInternetConnection.load(std::memory_order_relaxed)) return std::nullopt;
   if (ID.MusicBrainz.empty()) return std::nullopt;
 
@@ -112,19 +164,13 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::DownloadD
     FNoInternetConnection.store(true, std::memory_order_relaxed);
     return std::nullopt;
   }
-  // An online answer reaches the player through the local cache; what the cache cannot store
-  // is kept here instead, so the names are not lost.
-  if (Store(*Disk)) return Disk->Tracks.Count() > 0 ? FLocalDB->GetTrackInfo(ID, ATrackNumber) : std::nullopt;
+  // An online answer reaches the player through the local cache; what the cache cannot store,
+  // or cannot give back, is kept here instead, so the names are not lost.
+  if (Cache.Add(*Disk)) {
+    if (Disk->Tracks.Count() == 0) return std::nullopt;
+    if (auto Stored = Cache.GetTrackInfo(ID, ATrackNumber)) return Stored;
+    if (Cache.HoldsDisk(ID)) return std::nullopt;  // stored whole, without this track
+  }
   FFetchedDisks.Keep(std::move(Disk));
   return FFetchedDisks.GetTrackInfo(ID, ATrackNumber);
-}
-
-bool TKELOCDDAFileInfoProvider::Store(const TKELOCompactDisk& ADisk) {
-  if (!FLocalDB) return false;
-  try {
-    FLocalDB->Add(ADisk);
-    return true;
-  } catch (const EKELOError&) {
-    return false;  // read-only, full or locked: nothing of the disc was stored
-  }
 }

@@ -3,7 +3,11 @@
 // else the local cache "CDDB.db", else MusicBrainz (stored in the cache first, read back
 // from there; kept in memory when the cache cannot store it). A disc answered once is not
 // asked for again while its answer is held. A track no source knows is titled "AudioTrack "
-// and its number.
+// and its number, with the album texts the disc's CD-Text may still give.
+//
+// A cache that fails on reading (a damaged file) is absent for the rest of that request, and
+// from then on nothing is written into it: the other sources name the track, what is fetched is
+// kept in memory, and the file stays as it is for its user to repair.
 #pragma once
 
 #include <atomic>
@@ -36,17 +40,23 @@ class TKELOCDDAFileInfoProvider : public TKELOImplements<TInterfacedObjectEx, IK
   ~TKELOCDDAFileInfoProvider() override;
 
  private:
-  // The tags of the track from the first source that knows it; none when no source does.
+  class TRequestCache;
+
+  // The tags of the track from the first source that knows it; else the disc's own CD-Text
+  // texts; none when no source says anything.
   std::optional<TKELOCompactDiskTrackSummary> QueryTrackInfo(int32_t ADiskNumber, int32_t ATrackNumber);
+  // The local cache, what was fetched before, then the web service.
+  std::optional<TKELOCompactDiskTrackSummary> QueryStoredOrOnline(const TKELOCompactDiskID& ID, int32_t ATrackNumber);
   // Looks the disc up online and answers track ATrackNumber from what was fetched.
-  std::optional<TKELOCompactDiskTrackSummary> DownloadDiskInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber);
-  // Hands the disc to the local cache; false when there is none or it could not store it.
-  bool Store(const TKELOCompactDisk& ADisk);
+  std::optional<TKELOCompactDiskTrackSummary> DownloadDiskInfo(TRequestCache& Cache, const TKELOCompactDiskID& ID,
+                                                               int32_t ATrackNumber);
   HRESULT WriteFileInfo(IKELOString* FileURI, IKELOFileInfo* Info);
 
   std::unique_ptr<TKELOCDTextProvider> FCDTextProvider;
   std::unique_ptr<TKELOMusicBrainzDB> FMusicBrainz;
   std::unique_ptr<TKELOLocalCDDB> FLocalDB;  // empty when the cache cannot be used
+  // Set by the first read of the cache that failed: nothing is written into the file after it.
+  std::atomic<bool> FLocalDBUnreadable{false};
   TKELOFetchedDisks FFetchedDisks;
   // Set by the first failed online lookup and never cleared: no request goes online after it.
   std::atomic<bool> FNoInternetConnection{false};

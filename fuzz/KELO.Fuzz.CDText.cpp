@@ -1,4 +1,5 @@
-// The CD-Text reader over raw bytes, as BASSCD hands them over: the data and two NUL bytes.
+// The CD-Text reader over raw bytes, as BASSCD hands them over: the data and two NUL bytes. The
+// input's first byte is the disc's track count (modulo 100; 0: not known), the rest the data.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -39,23 +40,47 @@ TTrackEntry TrackEntryOf(std::string_view Entry) {
 
 bool IsTag(std::string_view Tag, std::u16string_view Name) { return SameTextASCII(ASCIIToText(Tag), Name); }
 
-// The tracks the tag list describes: as many as the highest number of 1 to 99 a TITLE or
-// PERFORMER names (no other tag makes a track), each with the last TITLE and PERFORMER given for it.
+// The tracks the tag list describes: each TITLE or PERFORMER (no other tag makes a track) names
+// the track its number gives, and the tracks run up to the highest one named, each with the last
+// TITLE and PERFORMER given for it. Numbers of 1 to 99 of every tag count from 1; when they reach
+// past a disc of n tracks, they are the disc's own, from k to k + n - 1; else, with an entry 1,
+// they count from 1 and those past n name nothing; else they name nothing.
 struct TTagListModel {
   std::vector<std::u16string> Titles;
   std::vector<std::u16string> Artists;
 };
 
-TTagListModel TagListModelOf(const char* Data) {
-  TTagListModel Model;
+std::vector<TTrackEntry> TrackEntriesOf(const char* Data) {
+  std::vector<TTrackEntry> Entries;
   for (const char* Cursor = Data; *Cursor != 0;) {
     const std::string_view Entry(Cursor);
     Cursor += Entry.size() + 1;
     const TTrackEntry Track = TrackEntryOf(Entry);
-    if (Track.Number < 1 || Track.Number > TKELOCDTextProvider::MaxTrackNumber) continue;
+    if (Track.Number >= 1 && Track.Number <= TKELOCDTextProvider::MaxTrackNumber) Entries.push_back(Track);
+  }
+  return Entries;
+}
+
+// The number of the disc's first track as the entries give it; 0 when they name no track.
+int32_t FirstNumberOf(const std::vector<TTrackEntry>& Entries, int32_t TrackCount) {
+  if (Entries.empty()) return 1;
+  const auto [Lowest, Highest] = std::minmax_element(
+      Entries.begin(), Entries.end(), [](const TTrackEntry& A, const TTrackEntry& B) { return A.Number < B.Number; });
+  if (TrackCount == 0 || Highest->Number <= TrackCount) return 1;
+  if (Highest->Number - Lowest->Number + 1 == TrackCount) return Lowest->Number;
+  return Lowest->Number == 1 ? 1 : 0;
+}
+
+TTagListModel TagListModelOf(const char* Data, int32_t TrackCount) {
+  TTagListModel Model;
+  const std::vector<TTrackEntry> Entries = TrackEntriesOf(Data);
+  const int32_t First = FirstNumberOf(Entries, TrackCount);
+  if (First == 0) return Model;
+  for (const TTrackEntry& Track : Entries) {
     const bool Title = IsTag(Track.Tag, u"TITLE");
     if (!Title && !IsTag(Track.Tag, u"PERFORMER")) continue;
-    const size_t Index = static_cast<size_t>(Track.Number - 1);
+    const size_t Index = static_cast<size_t>(Track.Number - First);
+    if (TrackCount > 0 && Index >= static_cast<size_t>(TrackCount)) continue;  // past the last track
     if (Model.Titles.size() <= Index) {
       Model.Titles.resize(Index + 1);
       Model.Artists.resize(Index + 1);
@@ -95,20 +120,24 @@ void CheckCueSheetForm(const char* Data, const TKELOCompactDisk& Disc) {
 }  // namespace
 
 void FuzzCDText(const uint8_t* Data, size_t Size) {
-  std::string Raw(FuzzBytes(Data, Size));
+  const std::string_view Input = FuzzBytes(Data, Size);
+  const int32_t TrackCount = Input.empty() ? 0 : static_cast<unsigned char>(Input[0]) % 100;
+  std::string Raw(Input.empty() ? Input : Input.substr(1));
   Raw.append(2, '\0');
 
   TKELOCompactDisk Disc;
-  const bool Loaded = TKELOCDTextProvider::Load(Disc, Raw.c_str());
+  const bool Loaded = TKELOCDTextProvider::Load(Disc, Raw.c_str(), TrackCount);
   const int32_t Count = Disc.Tracks.Count();
   FuzzCheck(Loaded == (Count > 0), "Load answers whether the disc got a track");
   FuzzCheck(Count <= TKELOCDTextProvider::MaxTrackNumber, "no more than 99 tracks");
 
   // The CUE form is read only when the tag list names no track.
-  if (const TTagListModel Model = TagListModelOf(Raw.c_str()); !Model.Titles.empty())
+  if (const TTagListModel Model = TagListModelOf(Raw.c_str(), TrackCount); !Model.Titles.empty()) {
     CheckTagListForm(Model, Disc);
-  else
+    FuzzCheck(TrackCount == 0 || Count <= TrackCount, "the tag list names no track past the disc's last");
+  } else {
     CheckCueSheetForm(Raw.c_str(), Disc);
+  }
 
   if (Count > 0 && Disc.Artist.empty())
     FuzzCheck(Disc.Tracks.First().Artist.empty(), "an empty disc artist is taken from the first track");

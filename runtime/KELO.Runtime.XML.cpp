@@ -47,12 +47,14 @@ pugi::xml_node FindOrCreateFrom(pugi::xml_node AStart, TKELOXMLPath APath) {
   return Node;
 }
 
-// Exactly one element at the top level, and no text beside it (blanks are dropped on parsing).
+// Exactly one element at the top level, no text beside it (blanks are dropped on parsing) and no
+// document type declaration: its entities would be read as the literal text of their references.
 bool HasSingleRoot(const pugi::xml_document& ADocument) {
   int32_t Elements = 0;
   for (pugi::xml_node Child = ADocument.first_child(); Child; Child = Child.next_sibling()) {
     if (Child.type() == pugi::node_element) ++Elements;
     if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata) return false;
+    if (Child.type() == pugi::node_doctype) return false;
   }
   return Elements == 1;
 }
@@ -112,9 +114,11 @@ TKELOXMLDocument::~TKELOXMLDocument() = default;
 
 bool TKELOXMLDocument::LoadFromBytes(std::string_view AData) {
   if (!FDocument) FDocument = std::make_unique<pugi::xml_document>();
-  // As a fragment, so that text beside the root element is kept and seen below.
-  const pugi::xml_parse_result Result = FDocument->load_buffer(
-      AData.data(), AData.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
+  // As a fragment, so that text beside the root element is kept and seen below; with the
+  // document type declaration kept as a node, so that it is seen too.
+  const pugi::xml_parse_result Result =
+      FDocument->load_buffer(AData.data(), AData.size(), pugi::parse_default | pugi::parse_fragment | pugi::parse_doctype,
+                             pugi::encoding_auto);
   // pugixml keeps what it parsed before an error; a broken answer must yield nothing at all.
   const bool WellFormed = Result && HasSingleRoot(*FDocument);
   if (!WellFormed) FDocument->reset();

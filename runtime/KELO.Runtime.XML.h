@@ -60,8 +60,9 @@ class TKELOXMLDocument {
 
   // Replaces the content with the document in AData. The encoding is found as XML prescribes
   // (byte-order mark or declaration, else UTF-8). True when AData is one well-formed document
-  // with a single root element; otherwise false and the document is left empty, so that nothing
-  // is found in it. It never raises for bad data.
+  // with a single root element and no document type declaration (whose entities this reader
+  // does not expand); otherwise false and the document is left empty, so that nothing is found
+  // in it. It never raises for bad data.
   bool LoadFromBytes(std::string_view AData);
 
   // The local name of the root element; empty for an empty document.

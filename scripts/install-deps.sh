@@ -18,12 +18,12 @@ native_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libpugixml-dev libssl-dev
   libcdio-dev libiso9660-dev libcdio-paranoia-dev libdiscid-dev libcurl4-openssl-dev
-  libsndfile1-dev libflac-dev flac
+  libsndfile1-dev libflac-dev flac dpkg-dev bc
 )
 win32_packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
-  dpkg-dev tcl
+  tcl
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev llvm-14)
 

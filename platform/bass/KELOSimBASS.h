@@ -80,6 +80,7 @@ enum : uint32_t {
   BASS_CDID_CDDB = 2,
   BASS_CDID_TEXT = 4,
   BASS_CDID_MUSICBRAINZ = 6,
+  BASS_CDID_ISRC = 0x100,  // plus the track index: that track's ISRC
   // BASS_ChannelGetData's length: the low 28 bits count bytes, the high four are flags.
   BASS_DATA_BYTES = 0x0FFFFFFF,
   BASS_DATA_NOREMOVE = 0x10000000,

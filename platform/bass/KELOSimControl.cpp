@@ -160,6 +160,12 @@ int32_t KELOSim_SetVolumeLabel(int32_t Letter, const char* Label) {
   });
 }
 
+int32_t KELOSim_GetTrackPregap(int32_t Letter, int32_t Track) {
+  return Guarded(-1, [&] {
+    return Emulation([&](TKELOSimEmulation& Sim) { return Sim.TrackPregap(Letter, Track).value_or(-1); });
+  });
+}
+
 int32_t KELOSim_GetVolumeLabel(int32_t Letter, char* Buffer, int32_t BufferSize) {
   return Guarded(-1, [&] {
     const auto Label = Emulation([&](TKELOSimEmulation& Sim) { return Sim.VolumeLabel(Letter); });

@@ -122,6 +122,11 @@ KELOSIM_API int32_t KELOSim_SetDiscID(int32_t Letter, uint32_t Kind, const char*
 // Bytes null removes the CD-Text.
 KELOSIM_API int32_t KELOSim_SetCDText(int32_t Letter, const void* Bytes, int32_t Size);
 
+// The sectors of a track's pregap (INDEX 00 up to INDEX 01; for the first track, those before it on
+// the disc) as the disc's subchannel gives them, which BASSCD's stream does not show; 0 when the
+// disc does not say, -1 for no such drive, disc or track.
+KELOSIM_API int32_t KELOSim_GetTrackPregap(int32_t Letter, int32_t Track);
+
 // Sets the volume label (UTF-8); null removes it.
 KELOSIM_API int32_t KELOSim_SetVolumeLabel(int32_t Letter, const char* Label);
 

@@ -36,6 +36,8 @@ class TKELOSimDisc {
   virtual int64_t TrackLength(int32_t Track) const = 0;
   // The text behind BASS_CD_GetID of Kind, null when the disc has none.
   virtual std::shared_ptr<const std::string> ID(uint32_t Kind) const = 0;
+  // Sectors of the track's pregap (INDEX 00 to INDEX 01), 0 when the disc does not say.
+  virtual int32_t TrackPregap(int32_t) const { return 0; }
   // UTF-8 volume label, none when the disc has none.
   virtual std::optional<std::string> VolumeLabel() const = 0;
   // A reader for an audio track.

@@ -510,6 +510,16 @@ std::optional<std::string> TKELOSimEmulation::VolumeLabel(int32_t Letter) const 
   return std::nullopt;
 }
 
+std::optional<int32_t> TKELOSimEmulation::TrackPregap(int32_t Letter, int32_t Track) const {
+  for (const auto& Drive : FDrives) {
+    if (Drive->Letter() != Letter) continue;
+    const auto Disc = Drive->Disc();
+    if (!Disc || Track < 0 || Track >= Disc->TrackCount()) return std::nullopt;
+    return Disc->TrackPregap(Track);
+  }
+  return std::nullopt;
+}
+
 void TKELOSimEmulation::OverrideLength(bool Enabled, uint64_t Length) {
   FLengthOverridden = Enabled;
   FLengthOverride = Length;

@@ -65,6 +65,7 @@ class TKELOSimEmulation {
   bool SetCDText(int32_t Letter, const void* Bytes, int32_t Size);
   bool SetVolumeLabel(int32_t Letter, const char* Label);
   std::optional<std::string> VolumeLabel(int32_t Letter) const;
+  std::optional<int32_t> TrackPregap(int32_t Letter, int32_t Track) const;
 
   // ---- Faults a disc can show, and leniency
   void OverrideLength(bool Enabled, uint64_t Length);

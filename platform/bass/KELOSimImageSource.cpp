@@ -72,3 +72,10 @@ bool TKELOSimImageSource::ReadSectors(size_t TrackIndex, uint32_t First, uint32_
 }
 
 uint32_t TKELOSimImageSource::ReadSize() const { return ImageReadSectors; }
+
+std::vector<TKELOSimTrackExtras> TKELOSimImageSource::TrackExtras() const {
+  std::vector<TKELOSimTrackExtras> Extras;
+  for (const TKELOImageTrack& Track : FImage->Tracks())
+    Extras.push_back({Track.Number == FImage->Tracks().front().Number ? Track.Start : Track.Pregap, Track.ISRC});
+  return Extras;
+}

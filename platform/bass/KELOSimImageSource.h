@@ -13,6 +13,7 @@ class TKELOSimImageSource final : public TKELOSimDiscSource {
 
   const TKELOSimTOC& TOC() const override { return FTOC; }
   std::vector<TKELOSimCDTextItem> CDText() const override { return FCDText; }
+  std::vector<TKELOSimTrackExtras> TrackExtras() const override;
   // A sector the reader finds unreadable (a file that shrank since it was mounted) fails the read,
   // as a bad sector of a disc does, so the read settings answer it.
   bool ReadSectors(size_t TrackIndex, uint32_t First, uint32_t Count, uint8_t* Buffer) const override;

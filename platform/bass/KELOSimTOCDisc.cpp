@@ -144,6 +144,16 @@ TKELOSimTOCDisc::TKELOSimTOCDisc(std::shared_ptr<const TKELOSimDiscSource> Sourc
   if (auto Query = Shared(KELOSimCDDBQuery(Pressed))) FIDs[BASS_CDID_CDDB] = std::move(Query);
   if (auto MusicBrainz = Shared(KELOSimMusicBrainzID(Pressed))) FIDs[BASS_CDID_MUSICBRAINZ] = std::move(MusicBrainz);
   if (auto Text = KELOSimTagList(FSource->CDText())) FIDs[BASS_CDID_TEXT] = std::move(Text);
+  const std::vector<TKELOSimTrackExtras> Extras = FSource->TrackExtras();
+  for (size_t Index = 0; Index < Extras.size() && Index < FLengths.size(); ++Index) {
+    FPregaps.push_back(Extras[Index].Pregap);
+    if (auto ISRC = Shared(Extras[Index].ISRC)) FIDs[BASS_CDID_ISRC + static_cast<uint32_t>(Index)] = std::move(ISRC);
+  }
+}
+
+int32_t TKELOSimTOCDisc::TrackPregap(int32_t Track) const {
+  const auto Index = static_cast<size_t>(Track);
+  return Track >= 0 && Index < FPregaps.size() ? FPregaps[Index] : 0;
 }
 
 int32_t TKELOSimTOCDisc::TrackCount() const { return static_cast<int32_t>(FLengths.size()); }

@@ -22,6 +22,7 @@ class TKELOSimTOCDisc final : public TKELOSimDisc {
   int32_t TrackCount() const override;
   int64_t TrackLength(int32_t Track) const override;
   std::shared_ptr<const std::string> ID(uint32_t Kind) const override;
+  int32_t TrackPregap(int32_t Track) const override;
   std::optional<std::string> VolumeLabel() const override { return std::nullopt; }
   std::unique_ptr<TKELOSimTrackReader> OpenTrack(int32_t Track) const override;
 
@@ -30,5 +31,6 @@ class TKELOSimTOCDisc final : public TKELOSimDisc {
  private:
   std::shared_ptr<const TKELOSimDiscSource> FSource;
   std::vector<int64_t> FLengths;
+  std::vector<int32_t> FPregaps;
   std::map<uint32_t, std::shared_ptr<const std::string>> FIDs;
 };

@@ -2,10 +2,16 @@
 // the next free turn, read and moved on under an advisory lock (flock). The lock is held only for
 // that read and write, never while a process waits for its turn; the kernel drops it when its
 // holder dies, and a lock not had within a bounded wait is given up, so nothing can deadlock.
+// The file is the user's own: it is opened without following a link and without blocking, and
+// used only when it is a regular file of this user in a folder of this user; otherwise the
+// process paces alone, and says so once through its notice.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 class TPlayerPacingFile {
  public:
@@ -16,11 +22,17 @@ class TPlayerPacingFile {
   // A stored turn further ahead than this is taken for a damaged file or a clock set back.
   static constexpr std::chrono::seconds MaxAhead{120};
 
+  using TNotice = std::function<void(const std::string&)>;
+
+  // APath's folder is made (one level, for this user alone) when it is missing.
   explicit TPlayerPacingFile(std::filesystem::path APath) : FPath(std::move(APath)) {}
 
-  // "kelo-host/web-pacing" in $XDG_RUNTIME_DIR, else in $XDG_CACHE_HOME, else in ~/.cache;
-  // empty when none of them is known.
+  // "kelo-host/web-pacing" in $XDG_RUNTIME_DIR, else in $XDG_CACHE_HOME, else in ~/.cache,
+  // the first of them that is set and is a folder there (none is made); empty when none is.
   static std::filesystem::path DefaultPath();
+
+  // Told, once, why the file is not used (a link, not the user's, no regular file).
+  void SetNotice(TNotice ANotice);
 
   const std::filesystem::path& Path() const noexcept { return FPath; }
 
@@ -31,5 +43,9 @@ class TPlayerPacingFile {
   void Postpone(TClock::time_point AUntil) const;
 
  private:
+  void Refused(const std::string& AWhy) const;
+
   std::filesystem::path FPath;
+  TNotice FNotice;
+  mutable std::atomic<bool> FNoticeGiven{false};
 };

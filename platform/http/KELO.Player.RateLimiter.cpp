@@ -35,3 +35,8 @@ void TPlayerRateLimiter::Postpone(TClock::duration ADelay) {
     FPacingFile->Postpone(TPlayerPacingFile::TClock::now() +
                           std::chrono::duration_cast<TPlayerPacingFile::TClock::duration>(ADelay));
 }
+
+void TPlayerRateLimiter::SetPacingNotice(TPlayerPacingFile::TNotice ANotice) {
+  std::lock_guard Guard(FLock);
+  if (FPacingFile) FPacingFile->SetNotice(std::move(ANotice));
+}

@@ -36,9 +36,12 @@ class TPlayerRateLimiter {
   // No turn starts before ADelay from now (the service asked to retry later).
   void Postpone(TClock::duration ADelay);
 
+  // Told, once, when the pacing file cannot be used and this process paces alone.
+  void SetPacingNotice(TPlayerPacingFile::TNotice ANotice);
+
  private:
   const TClock::duration FInterval;
-  const std::optional<TPlayerPacingFile> FPacingFile;
+  std::optional<TPlayerPacingFile> FPacingFile;
   std::mutex FLock;
   TClock::time_point FNextTurn = TClock::time_point::min();
 };

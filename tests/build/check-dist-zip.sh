@@ -2,7 +2,8 @@
 # Checks the release zip against the release folder:
 #   check-dist-zip.sh CMAKE ZIP DIST FOLDER
 # The zip unpacks into one folder, FOLDER, holding exactly DIST's files, byte for byte, and its
-# SHA256SUMS covers every other file of it and holds.
+# SHA256SUMS covers every other file of it and holds; the SHA256SUMS beside the zip names the zip
+# alone and holds too.
 set -euo pipefail
 
 cmake="$1"; zip="$(realpath "$2")"; dist="$3"; folder="$4"
@@ -33,5 +34,12 @@ if [ -f "$unpacked/SHA256SUMS" ]; then
   (cd "$unpacked" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
 else
   fail "holds no SHA256SUMS"
+fi
+beside="$(dirname "$zip")/SHA256SUMS"
+if [ -f "$beside" ]; then
+  [ "$(awk '{print $2}' "$beside")" = "$(basename "$zip")" ] || fail "the SHA256SUMS beside it names '$(awk '{print $2}' "$beside")'"
+  (cd "$(dirname "$zip")" && sha256sum --quiet -c SHA256SUMS) || fail "the SHA256SUMS beside it does not hold"
+else
+  fail "has no SHA256SUMS beside it"
 fi
 exit "$status"

@@ -58,9 +58,8 @@ TEST_F(TVendorAnswerTest, ADriveOfUnknownLetterIsListedExpandedAndPlayedUnderThe
   EXPECT_EQ(Total, 2 * AudioTrack);
 }
 
-// The disc's own numbers start at 4 (its first track index is track 4): the plugin is not told
-// that and does not guess it from the tag list, so the tags of track 4 do not name the first
-// track. The tracks keep their default names beside the disc's album; nothing else changes.
+// The disc's own numbers start at 4 (its first track index is track 4), and the tag list numbers
+// its entries so: entries 4 to 6 of a disc of three tracks name its first to its third track.
 TEST_F(TVendorAnswerTest, ADiscWhoseTrackNumbersStartAtFourIsNamedWithoutFault) {
   AddDriveWithDisc(LetterD, {AudioTrack, AudioTrack, AudioTrack});
   const char CDText[] = "TITLE0=Late Start\0TITLE4=Four\0TITLE5=Five\0TITLE6=Six";
@@ -71,12 +70,13 @@ TEST_F(TVendorAnswerTest, ADiscWhoseTrackNumbersStartAtFourIsNamedWithoutFault) 
   for (const auto& Registered : Core->Extensions(IKELOServiceFileInfo::IID))
     if (!Provider) Provider = Registered.Query<IKELOExtensionFileInfoProvider>();
   ASSERT_TRUE(Provider);
+  const std::u16string Titles[] = {u"Four", u"Five", u"Six"};
   for (int32_t Number = 1; Number <= 3; ++Number) {
     SCOPED_TRACE(Number);
     const auto Name = Core->NewString(TrackURIs(u'D', Number, Number).front());
     const auto Info = Core->NewFileInfo();
     ASSERT_EQ(Provider->GetFileInfo(Name.Get(), Info.Get()), S_OK);
-    EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Title), u"AudioTrack " + std::u16string(1, u'0' + Number));
+    EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Title), Titles[Number - 1]);
     EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Album), u"Late Start");
   }
 }

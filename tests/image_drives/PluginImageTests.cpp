@@ -242,9 +242,8 @@ TEST_F(PluginImage, SectorsThatCannotBeReadArePlayedAsSilenceAndCounted) {
   EXPECT_EQ(KELOSim_GetSkippedSectors(), Lost);
 }
 
-// A disc whose own track numbers start at 4: the plugin is not told the first track's number and
-// does not guess it, so the tag list's track 4 is not the first track. Nothing breaks: the tracks
-// keep their default names beside the disc's album, and the web service is not asked.
+// A disc whose own track numbers start at 4: its tag list's entries 4 to 6 run over exactly its
+// three tracks, so they name the first to the third; the web service is not asked.
 TEST_F(TPluginOverImage, ADiscWhoseTracksStartAtFourIsNamedWithoutFault) {
   MountAndStart(300, "TITLE \"Late Start\"\nFILE \"disc.bin\" BINARY\n"
                      "  TRACK 04 AUDIO\n    TITLE \"Four\"\n    INDEX 01 00:00:00\n"
@@ -260,8 +259,7 @@ TEST_F(TPluginOverImage, ADiscWhoseTracksStartAtFourIsNamedWithoutFault) {
     Titles.push_back(Info->Properties().Text(KELOFileInfoProperty::Title));
     EXPECT_EQ(Info->Properties().Text(KELOFileInfoProperty::Album), u"Late Start");
   }
-  // Tag track 4 is the fourth entry, past the three tracks: the first three have no title.
-  EXPECT_EQ(Titles, (std::vector<std::u16string>{u"AudioTrack 1", u"AudioTrack 2", u"AudioTrack 3"}));
+  EXPECT_EQ(Titles, (std::vector<std::u16string>{u"Four", u"Five", u"Six"}));
   EXPECT_TRUE(Core->HTTPClient().URLs().empty());
 }
 

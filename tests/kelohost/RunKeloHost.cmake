@@ -90,6 +90,7 @@ function(run_kelo_host arguments out_result out_output out_errors)
     set(pipe COMMAND cat)  # standard output is a pipe, which cannot be rewound
   endif()
   # Each run paces its web requests in a runtime folder of its own, never in the user's.
+  file(MAKE_DIRECTORY "${WORK}/.runtime")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_RUNTIME_DIR=${WORK}/.runtime" ${ENV} ${command} ${pipe}
                   WORKING_DIRECTORY "${WORK}"
                   RESULT_VARIABLE result ${capture} ERROR_VARIABLE errors)
@@ -147,8 +148,10 @@ endif()
 if(DEFINED ERR AND NOT errors MATCHES "${ERR}")
   message(FATAL_ERROR "stderr does not match\n${ERR}\n${report}")
 endif()
-# A successful run may note lookups and finished tracks, and say nothing else.
-string(REGEX REPLACE "(^|\n)(kelo-host: looking up [^\n]*|ripped [^\n]*)" "" complaints "${errors}")
+# A successful run may note lookups (and their answers from files) and finished tracks, and say
+# nothing else.
+string(REGEX REPLACE "(^|\n)(kelo-host: looking up [^\n]*|web: [^\n]*|     [^\n]*|ripped [^\n]*|played [^\n]*)" ""
+       complaints "${errors}")
 string(STRIP "${complaints}" complaints)
 if(NOT DEFINED ERR AND EXIT EQUAL 0 AND NOT TERMINAL AND NOT complaints STREQUAL "")
   message(FATAL_ERROR "a successful run wrote more than notes to stderr\n${report}")

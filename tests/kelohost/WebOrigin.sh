@@ -5,26 +5,14 @@
 set -euo pipefail
 kelo_host="$1" work="$2" disc_answer="$3" release_answer="$4"
 
-rm -rf "$work"
-mkdir -p "$work/site/ws/2/discid" "$work/site/ws/2/release"
-# The server maps a path to a file and ignores the query, as the service's paths are laid out.
-ln -s "$disc_answer" "$work/site/ws/2/discid/lvcH9_vbw_rJAbXieTOo1CbyNmQ-"
-ln -s "$release_answer" "$work/site/ws/2/release/97af3cb5-31bf-40b5-ac1a-ce790bc95aae"
-
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/.*port \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the HTTP server did not start"; cat "$work/server.log"; exit 1; }
-
+source "$(dirname "$0")/AnswerServer.sh"
+start_answer_server "$work" "$disc_answer" "$release_answer"
 cd "$work"
-output="$("$kelo_host" --demo --profile profile --web-origin "http://127.0.0.1:$port" tracks E)"
+output="$("$kelo_host" --demo --profile profile --web-origin "http://127.0.0.1:$port" tracks E 2>notes)"
 echo "$output"
+cat notes
+# The notes name the server actually asked.
+grep -q "^kelo-host: looking up http://127.0.0.1:$port/ws/2/discid/lvcH9_vbw_rJAbXieTOo1CbyNmQ- \.\.\.$" notes
 expected="E:  Answer From A File  by The Fixture Band  (1999)"
 [ "$(head -n 1 <<<"$output")" = "$expected" ] || { echo "expected: $expected"; cat server.log; exit 1; }
 # Both requests reached the server, at the service's own paths.

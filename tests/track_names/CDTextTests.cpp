@@ -63,10 +63,10 @@ struct TDiscText {
   TTrackNames Tracks;
 };
 
-TDiscText LoadText(const std::string& Data) {
+TDiscText LoadText(const std::string& Data, int32_t TrackCount = 0) {
   TKELOCompactDisk Disc;
   TDiscText Result;
-  Result.Loaded = TKELOCDTextProvider::Load(Disc, Data.c_str());
+  Result.Loaded = TKELOCDTextProvider::Load(Disc, Data.c_str(), TrackCount);
   Result.Album = Disc.Album;
   Result.Artist = Disc.Artist;
   Result.Genre = Disc.Genre;
@@ -246,12 +246,13 @@ std::vector<TTagListCase> TagListCases() {
 }
 
 // The same bytes in drive D, asked track by track through a new reader: every track of the
-// expected disc and nothing beside them, from one read of the drive.
+// expected disc and nothing beside them, from one read of the drive. The disc holds as many
+// tracks as an Audio CD can, so that every number counts from 1.
 void ExpectTracksFromDrive(const TTagListCase& Case) {
   KELOSim_Reset();
   ASSERT_EQ(KELOSim_AddDrive(LetterD, "ACME", "CD", "1.0"), 0);
-  const int32_t Lengths[] = {176400};
-  ASSERT_EQ(KELOSim_InsertDisc(LetterD, 1, Lengths), 1);
+  const std::vector<int32_t> Lengths(99, 176400);
+  ASSERT_EQ(KELOSim_InsertDisc(LetterD, 99, Lengths.data()), 1);
   ASSERT_EQ(KELOSim_SetDiscID(LetterD, BASS_CDID_CDDB, "0badc0de"), 1);
   const std::string Body = AnsiOfWindows1252(Case.Body);
   ASSERT_EQ(KELOSim_SetCDText(LetterD, Body.data(), static_cast<int32_t>(Body.size())), 1);
@@ -292,6 +293,44 @@ TEST(CDTextLoad, EachTagListGivesWhatTheRulesSay) {
   }
   KELOSim_Reset();
   EXPECT_FALSE(TKELOCDTextProvider::Load(*MakeDisc(u"", u"", u"", u"", {}), static_cast<const char*>(nullptr)));
+}
+
+// Entries carry the disc's own track numbers: on a disc of n tracks numbered from k, entries k to
+// k + n - 1 name its tracks in order; numbers past n that cannot be the disc's name none.
+TEST(CDTextLoad, TrackNumbersOfTheDisc) {
+  struct TCase {
+    const char* Name;
+    int32_t TrackCount;  // 0: not known
+    std::string Body;
+    TDiscText Expected;
+  } Cases[] = {
+      {"4 to 7 on four tracks", 4,
+       Entries({"TITLE0=Second", "TITLE7=Seven", "TITLE4=Four", "PERFORMER5=P5", "TITLE5=Five", "TITLE6=Six"}),
+       {true, u"Second", u"", u"", u"", {{u"", u"Four"}, {u"P5", u"Five"}, {u"", u"Six"}, {u"", u"Seven"}}}},
+      {"4 and 7 on four tracks: the first and the last", 4, Entries({"TITLE4=Four", "TITLE7=Seven"}),
+       {true, u"", u"", u"", u"", {{u"", u"Four"}, {u"", u""}, {u"", u""}, {u"", u"Seven"}}}},
+      {"ISRCs give the numbers' span", 4, Entries({"TITLE4=Four", "TITLE5=Five", "ISRC6=x", "ISRC7=y"}),
+       {true, u"", u"", u"", u"", {{u"", u"Four"}, {u"", u"Five"}}}},
+      {"4 and 5 on four tracks: which tracks is not known", 4,
+       Entries({"TITLE0=Second", "GENRE5=Pop", "TITLE4=Four", "TITLE5=Five"}),
+       {false, u"Second", u"", u"Pop", u"", {}}},
+      {"5 to 7 on four tracks", 4, Entries({"TITLE5=Five", "TITLE6=Six", "TITLE7=Seven"}),
+       {false, u"", u"", u"", u"", {}}},
+      {"an entry 1 shows numbers from 1: the one past the last track names none", 2,
+       Entries({"TITLE1=One", "TITLE2=Two", "TITLE9=Nine"}), {true, u"", u"", u"", u"", {{u"", u"One"}, {u"", u"Two"}}}},
+      {"2 and 9 on two tracks: which tracks is not known", 2, Entries({"TITLE2=Two", "TITLE9=Nine"}),
+       {false, u"", u"", u"", u"", {}}},
+      {"97 to 99 on three tracks", 3, Entries({"TITLE97=A", "TITLE98=B", "TITLE99=C"}),
+       {true, u"", u"", u"", u"", {{u"", u"A"}, {u"", u"B"}, {u"", u"C"}}}},
+      {"1 to 4 on four tracks", 4, Entries({"TITLE1=One", "TITLE4=Four"}),
+       {true, u"", u"", u"", u"", {{u"", u"One"}, {u"", u""}, {u"", u""}, {u"", u"Four"}}}},
+      {"a track count not known: numbers count from 1", 0, Entries({"TITLE4=Four"}),
+       {true, u"", u"", u"", u"", {{u"", u""}, {u"", u""}, {u"", u""}, {u"", u"Four"}}}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ExpectDisc(LoadText(Case.Body + std::string(2, '\0'), Case.TrackCount), Case.Expected);
+  }
 }
 
 TEST(CDTextLoad, CueSheetForm) {
@@ -393,12 +432,38 @@ TEST_F(CDTextCacheTest, DiscWithoutCDTextIsRemembered) {
   EXPECT_EQ(TextReads(), 2);
 }
 
-TEST_F(CDTextCacheTest, CDTextWithoutTracksAnswersFalse) {
-  const int32_t Drive = AddDisc(LetterD, "33333333", 2, TagList({"TITLE0=Only the album"}));
-  std::optional<TKELOCompactDiskTrackSummary> Info;
+// CD-Text that names only the disc names no track, but still gives the disc's texts, from the
+// same read of the drive.
+TEST_F(CDTextCacheTest, CDTextWithoutTracksAnswersFalseAndGivesTheDiscsTexts) {
+  const int32_t Drive = AddDisc(LetterD, "33333333", 2,
+                                TagList({"TITLE0=Only the album", "PERFORMER0=Disc artist", "GENRE0=Folk", "ISRC1=x"}));
   EXPECT_FALSE(FReader.GetTrackInfo(u"33333333", Drive, 0));
   EXPECT_FALSE(FReader.GetTrackInfo(u"33333333", Drive, 0));
-  EXPECT_EQ(TextReads(), 1);
+  for (const std::u16string& CDDB : {std::u16string(u"33333333"), std::u16string()}) {
+    const std::optional<TKELOCompactDiskTrackSummary> Disc = FReader.GetDiscInfo(CDDB, Drive);
+    ASSERT_TRUE(Disc);
+    EXPECT_EQ(Disc->Album, u"Only the album");
+    EXPECT_EQ(Disc->AlbumArtist, u"Disc artist");
+    EXPECT_EQ(Disc->Genre, u"Folk");
+    EXPECT_EQ(Disc->Artist + Disc->Date + Disc->Title, u"");
+  }
+  EXPECT_EQ(TextReads(), 2);  // the one without an identifier is read again
+
+  // No disc texts, or no CD-Text at all: nothing.
+  const int32_t Other = AddDisc(LetterE, "44444444", 2, TagList({"TITLE1=One"}));
+  EXPECT_FALSE(FReader.GetDiscInfo(u"44444444", Other));
+  EXPECT_TRUE(FReader.GetTrackInfo(u"44444444", Other, 0));
+  const int32_t Silent = AddDisc(6, "55555555", 2, "");
+  EXPECT_FALSE(FReader.GetDiscInfo(u"55555555", Silent));
+}
+
+// The reader counts the disc's tracks as BASSCD does: a disc numbered from 4 is named in order.
+TEST_F(CDTextCacheTest, TrackNumbersFromTheDrivesCount) {
+  const int32_t Drive = AddDisc(LetterD, "66666666", 2, TagList({"TITLE4=Four", "TITLE5=Five"}));
+  const auto First = FReader.GetTrackInfo(u"66666666", Drive, 0);
+  ASSERT_TRUE(First);
+  EXPECT_EQ(First->Title, u"Four");
+  EXPECT_FALSE(FReader.GetTrackInfo(u"66666666", Drive, 2));
 }
 
 // An empty identifier names no disc: two such discs each answer with their own CD-Text.

@@ -202,11 +202,11 @@ TEST_F(MusicBrainzTest, MediumHoldingTheDisc) {
   Canned().SetAnswer(DiscURL(u"d"), R"(<metadata><disc id="d"><release-list><release id="0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"/></release-list></disc></metadata>)");
   Answer(ReleaseURL(ReleaseID), "release/mbngs_fe29e7f0-eb46-44ba-9348-694166f47885-recordings.xml");
   EXPECT_EQ(Fetch(u"d").Tracks.size(), 14u);
-  // A medium position the release lacks: no track rather than another medium's.
+  // A medium position past the release's media: the first medium, as the release lists tracks.
   Canned().SetAnswer(DiscURL(u"d"), R"(<metadata><disc id="d"><release-list><release id="0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"><medium-list>
       <medium><position>5</position><disc-list><disc id="d"/></disc-list></medium></medium-list></release>
       </release-list></disc></metadata>)");
-  EXPECT_EQ(Fetch(u"d").Tracks.size(), 0u);
+  EXPECT_EQ(Fetch(u"d").Tracks.size(), 14u);
 }
 
 TEST_F(MusicBrainzTest, CreditOfSeveralArtistsAndMissingElements) {

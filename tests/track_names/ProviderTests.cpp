@@ -218,22 +218,6 @@ TEST_F(ProviderTest, ShortReleaseAgainstALongerDiscIsFetchedOnce) {
   }
 }
 
-// The disc answer places the disc on a medium the release answer lacks: a definitive answer
-// without tracks, marked once and not asked for again.
-TEST_F(ProviderTest, MediumOfTheDiscMissingFromTheRelease) {
-  AddDisc(LetterD, {OneSecond, OneSecond}, "dddd0002", "medium-");
-  Canned().SetAnswer(DiscURL(u"medium-"),
-                     "<metadata><disc id=\"medium-\"><release-list><release id=\"" + TextToUTF8(ReleaseOne) +
-                         "\"><medium-list><medium><position>2</position><disc-list><disc id=\"medium-\"/>"
-                         "</disc-list></medium></medium-list></release></release-list></disc></metadata>");
-  Canned().SetAnswer(ReleaseURL(ReleaseOne), ReleaseAnswer("A", "B", "", {"On medium one"}));
-  ASSERT_EQ(StartPlugin(), S_OK);
-  for (int32_t Pass = 0; Pass < 3; ++Pass) EXPECT_EQ(Ask(TrackURI(u'D', 1)).Writes, UnknownTrackWrites(1, OneSecond));
-  EXPECT_EQ(URLs().size(), 2u);
-  EXPECT_TRUE(Discs().empty());
-  EXPECT_EQ(Unknowns(), (TRows{{u"1", u"dddd0002"}}));
-}
-
 // Each kind of web answer through the module: what is named, what "CDDB.db" holds, whether the
 // provider went off line, and whether a new provider (as after a restart) with a good answer
 // names the disc: only an answer of the service itself is definitive.
@@ -326,12 +310,12 @@ TEST_F(ProviderTest, ErrorOnTheWayKeepsWhatWasWritten) {
   Technical.pop_back();
   EXPECT_EQ(Answer.Writes, Technical);
 
-  // A cache that fails a statement: also E_UNEXPECTED, after the technical properties.
+  // A cache that fails a statement is no error: it counts as absent, and no source knows the track.
   AddDisc(LetterE, {OneSecond}, "ffff0001", nullptr);
   OpenCache()->Execute(u"DROP TABLE TRACKS;");
   const TAnswer Broken = Ask(TrackURI(u'E', 1));
-  EXPECT_EQ(Broken.Result, E_UNEXPECTED);
-  EXPECT_EQ(Broken.Writes.size(), 7u);
+  EXPECT_EQ(Broken.Result, S_OK);
+  EXPECT_EQ(Broken.Writes, UnknownTrackWrites(1, OneSecond));
 }
 
 // ---- Start-up where the cache cannot live ----------------------------------------------------

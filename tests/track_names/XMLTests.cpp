@@ -103,6 +103,11 @@ TEST(XMLDocument, DocumentsThatAreNotWellFormedHoldNothing) {
       "<metadata/><metadata/>",
       "<metadata/> and text",
       "text, then <metadata/>",
+      // A document type declaration, with or without entities: what its references stand for
+      // would be lost.
+      "<!DOCTYPE metadata><metadata/>",
+      R"(<?xml version="1.0"?><!DOCTYPE metadata [<!ENTITY x "y">]><metadata><title>&x;</title></metadata>)",
+      R"(<!DOCTYPE metadata SYSTEM "file:///etc/passwd"><metadata/>)",
   };
   for (const std::string_view Bytes : Cases) {
     SCOPED_TRACE(std::string(Bytes));

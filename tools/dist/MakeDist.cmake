@@ -3,7 +3,8 @@
 #         -DZIP=name.zip -DFOLDER=name -P MakeDist.cmake
 # DIST gets the module, its debug file (MODULE.debug), the note (with the version filled in and
 # Windows line ends) and SHA256SUMS over those three, as sha256sum -c reads it. The zip holds
-# DIST's files in one folder, FOLDER, so it unpacks into a folder of its own.
+# DIST's files in one folder, FOLDER, so it unpacks into a folder of its own; SHA256SUMS beside the
+# zip holds its checksum, so it can be checked before it is unpacked.
 foreach(argument MODULE NOTE VERSION DIST ZIP FOLDER)
   if(NOT DEFINED ${argument})
     message(FATAL_ERROR "MakeDist.cmake needs -D${argument}=...")
@@ -32,3 +33,7 @@ file(REMOVE_RECURSE ${stage})
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cannot make ${ZIP}")
 endif()
+get_filename_component(zip_folder ${ZIP} DIRECTORY)
+get_filename_component(zip_name ${ZIP} NAME)
+file(SHA256 ${ZIP} hash)
+file(WRITE ${zip_folder}/SHA256SUMS "${hash}  ${zip_name}\n")

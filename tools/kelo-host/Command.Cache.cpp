@@ -16,7 +16,13 @@ std::string Plural(int64_t Count, const char* One, const char* Many) {
 }
 
 int ListCache(const std::filesystem::path& File) {
-  const TKeloHostCacheContents Contents = TKeloHostCache(File).List();
+  TKeloHostCache Cache(File);
+  if (!Cache.Exists()) {
+    std::printf("%s: 0 discs, 0 unknown discs (there is no cache yet: the first lookup makes it)\n",
+                HostText(PathText(File)).c_str());
+    return KeloHostExitOK;
+  }
+  const TKeloHostCacheContents Contents = Cache.List();
   std::printf("%s: %s, %s\n", HostText(PathText(File)).c_str(), Plural(Contents.Discs.size(), "disc", "discs").c_str(),
               Plural(Contents.Unknowns.size(), "unknown disc", "unknown discs").c_str());
   for (const TKeloHostCachedDisc& Disc : Contents.Discs) {
@@ -31,8 +37,14 @@ int ListCache(const std::filesystem::path& File) {
 }
 
 int ForgetDisc(TKeloHostSession& Session, const std::filesystem::path& File, const std::string& Which) {
+  if (!TKeloHostCache(File).Exists()) {
+    std::printf("there is no cache yet (%s): nothing to forget\n", HostText(PathText(File)).c_str());
+    return KeloHostExitOK;
+  }
   std::u16string CDDB = UTF8ToText(Which);
   if (const std::optional<char16_t> Letter = DriveLetterArgument(Which)) {
+    // The plugin names the drive's disc; a failed start-up still leaves its drives to ask.
+    if (!Session.Start()) return Fail(Session.Error(), KeloHostExitModule);
     const TKeloHostDrive Drive = FindDrive(Session, *Letter);
     CDDB = UTF8ToText(DiscIdentifiers(Drive).CDDB);
     if (CDDB.empty()) return Fail("the disc in drive " + HostText(std::u16string{*Letter, u':'}) + " has no CDDB identifier");
@@ -50,7 +62,8 @@ int ForgetDisc(TKeloHostSession& Session, const std::filesystem::path& File, con
 
 int RunCache(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   const std::string What = Args.empty() ? "" : Args[0];
-  const std::filesystem::path File = TKeloHostCache::FileIn(Session.ProfileFolder());
+  // Only "forget D" starts the plugin: a query makes neither the profile folder nor the cache.
+  const std::filesystem::path File = TKeloHostCache::FileIn(ProfileFolderOf(Session.Options()));
   if (What == "path" && Args.size() == 1) {
     std::printf("%s\n", HostText(PathText(File)).c_str());
     return KeloHostExitOK;
@@ -65,7 +78,11 @@ int RunCache(TKeloHostSession& Session, const std::vector<std::string>& Args) {
 KELO_HOST_COMMAND("cache", "list | forget D|ID | path",
                   "the disc cache: its discs, forget one, its path",
                   RunCache,
-                  "  list           the discs the cache names, and those it holds as unknown to the web service\n"
-                  "  forget D|ID    removes the disc in drive D (or with the CDDB identifier ID, or its first\n"
-                  "                 word) with its tracks and its unknown mark: the next lookup asks again\n"
-                  "  path           where CDDB.db is (in the profile folder)\n");
+                  "  list           the discs the cache names, and those it holds as unknown to the\n"
+                  "                 web service\n"
+                  "  forget D|ID    removes the disc in drive D (or with the CDDB identifier ID, or\n"
+                  "                 its first word) with its tracks and its unknown mark: the next\n"
+                  "                 lookup asks again\n"
+                  "  path           where CDDB.db is (in the profile folder)\n"
+                  "  None of them makes the profile folder or the cache.\n",
+                  true);

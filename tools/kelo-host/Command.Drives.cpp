@@ -29,12 +29,17 @@ void PrintRow(const std::string& Number, const std::string& Time, const std::str
   std::printf("%s\n", Line.c_str());
 }
 
+// Whether a source gave the track a title of its own, not the provider's "AudioTrack N".
+bool Titled(const TKeloHostTrackInfo& Track) {
+  return Track.Named && Track.Title != u"AudioTrack " + Track.Number;
+}
+
 // "Album  by Album artist  (date, genre)", from the first track a source knew; for a disc no
 // source knew, why.
 std::string AlbumLine(TKeloHostSession& Session, const TKeloHostDrive& Drive,
                       const std::vector<TKeloHostTrackInfo>& Tracks) {
   const auto Named = std::find_if(Tracks.begin(), Tracks.end(), [](const auto& Track) { return Track.Named; });
-  if (Named == Tracks.end()) return "(unnamed disc: " + WhyUnnamed(Session, Drive) + ")";
+  if (Named == Tracks.end()) return "(unnamed disc: " + WhyUnnamed(Session, Drive, false) + ")";
   std::string Line = Named->Album.empty() ? "(no album title)" : HostText(Named->Album);
   if (!Named->AlbumArtist.empty()) Line += "  by " + HostText(Named->AlbumArtist);
   std::string Details = HostText(Named->Date);
@@ -65,6 +70,10 @@ int RunTracks(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   const TKeloHostDiscIDs IDs = DiscIdentifiers(Drive);
   std::printf("    CDDB %s, MusicBrainz %s\n", IDs.CDDB.empty() ? "(none)" : HostText(IDs.CDDB).c_str(),
               IDs.MusicBrainz.empty() ? "(none)" : HostText(IDs.MusicBrainz).c_str());
+  // A disc named without a title for any of its tracks: why they have none.
+  const bool DiscNamed = std::any_of(Tracks.begin(), Tracks.end(), [](const auto& Track) { return Track.Named; });
+  if (DiscNamed && std::none_of(Tracks.begin(), Tracks.end(), Titled))
+    std::printf("    (tracks unnamed: %s)\n", WhyUnnamed(Session, Drive, true).c_str());
   PrintRow("#", "time", Padded(u"title", TitleWidth), "artist");
   for (const TKeloHostTrackInfo& Track : Tracks) {
     if (Failed(Track.Result))

@@ -3,6 +3,7 @@
 
 #include "runtime/KELO.Runtime.Text.h"
 #include "sdk/apiFileManager.h"
+#include "tools/kelo-host/KeloHost.Discs.h"
 #include "tools/kelo-host/KeloHost.Commands.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.Session.h"
@@ -23,7 +24,7 @@ int RunExpand(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   const auto Path = Session.Core().NewString(UTF8ToText(Args[0]));
   TKELOPtr<IKELOObjectList> Files;
   const HRESULT Result = Expander->Expand(Path.Get(), Files.Put(), nullptr);
-  if (Failed(Result) || !Files) return Fail("cannot expand " + Args[0] + " (" + ResultText(Result) + ")");
+  if (Failed(Result) || !Files) return Fail("cannot expand " + Args[0] + ": " + WhyNoDiscPath(Session, UTF8ToText(Args[0])));
   for (int32_t Index = 0; Index < Files->GetCount(); ++Index) {
     TKELOPtr<IKELOVirtualFile> File;
     if (Failed(Files->GetObject(Index, IKELOVirtualFile::IID, File.PutVoid())) || !File) {

@@ -4,6 +4,7 @@
 
 #include "runtime/KELO.Runtime.Text.h"
 #include "sdk/apiFileManager.h"
+#include "tools/kelo-host/KeloHost.Discs.h"
 #include "tools/kelo-host/KeloHost.Commands.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.Session.h"
@@ -57,7 +58,7 @@ int RunInfo(TKeloHostSession& Session, const std::vector<std::string>& Args) {
   for (const TPlayerPropertyWrite& Write : Info->Writes())
     std::printf("%2d  %-13s %s%s\n", Write.PropertyID, PropertyName(Write.PropertyID), ValueText(Write.Value).c_str(),
                 Failed(Write.Result) ? "  [refused by the host]" : "");
-  if (Result == E_FAIL) return Fail(Args[0] + " is no audio track of a disc in a drive");
+  if (Result == E_FAIL) return Fail("no track " + Args[0] + ": " + WhyNoTrack(Session, UTF8ToText(Args[0])));
   if (Failed(Result)) {
     char Code[16];
     std::snprintf(Code, sizeof Code, "0x%08X", static_cast<uint32_t>(Result));

@@ -48,7 +48,7 @@ void PrintPlaylist(const TPlayerPlayRecord& Played) {
 // as "rip" decodes a track, into FOLDER under the name "rip D DIR" gives it, or to nowhere.
 int PlayPlaylist(TKeloHostSession& Session, const TPlayerPlayRecord& Played, const std::string& Folder) {
   if (!Folder.empty()) MakeFolder(PathOf(Folder));
-  const std::u16string Extension = FormatExtension(Session.Options().Format);
+  const std::u16string Extension = FormatExtension(Session.Options().Format.value_or(TKeloHostFormat::WAV));
   for (size_t Index = 0; Index < Played.Files.size(); ++Index) {
     const std::u16string& URI = Played.Files[Index];
     TKeloHostTags Tags;
@@ -65,7 +65,11 @@ int PlayPlaylist(TKeloHostSession& Session, const TPlayerPlayRecord& Played, con
     std::printf("playing %zu/%zu %s\n", Index + 1, Played.Files.size(), HostText(URI).c_str());
     std::fflush(stdout);
     TKeloHostProgress Progress(Session.Options().Quiet);
-    std::printf("%s\n", RipSummary(Output, RipTrack(Session, URI, Output, Tags, Progress)).c_str());
+    const TKeloHostFormat Format = Session.Options().Format.value_or(TKeloHostFormat::WAV);
+    const TKeloHostRipResult Result = RipTrack(Session, URI, Output, Format, Tags, Progress);
+    std::printf("%s\n", (Folder.empty() ? "played " + HostText(URI) + ": " + AudioSummary(Result)
+                                        : RipSummary(Output, Result))
+                            .c_str());
   }
   return KeloHostExitOK;
 }

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "tools/kelo-host/KeloHost.Options.h"
 
@@ -13,9 +15,13 @@ struct TKeloHostAudioFormat {
   int32_t SampleRate, Channels, SampleFormat;  // SampleFormat: a KELO_SAMPLE_FORMAT_* value
 };
 
-// The names the track-info provider gave the track; empty texts are left out of the file.
+// The names the track-info provider gave the track, and what the disc tells of it; empty texts
+// are left out of the file.
 struct TKeloHostTags {
   std::u16string Title, Artist, Album, AlbumArtist, TrackNumber, Date, Genre;
+  std::u16string TrackTotal;               // the number of the disc's last audio track
+  std::u16string DiscNumber, DiscTotal;    // which disc of a set, when the names say so
+  std::u16string MusicBrainzDiscID, CDDBID, ISRC;
 };
 
 class TKeloHostAudioWriter {
@@ -36,3 +42,10 @@ bool HasFLAC();
 
 // The file name's extension for the format, ".wav" or ".flac".
 std::u16string FormatExtension(TKeloHostFormat Format);
+
+// The format a name's extension stands for, in any case (".flac", ".WAV"); none for another.
+std::optional<TKeloHostFormat> FormatOfName(std::u16string_view Name);
+
+// What a rip into Name writes: the format its extension says, else --format's, else WAV. Raises
+// EKeloHostFailure with KeloHostExitUsage when --format contradicts the extension.
+TKeloHostFormat ChosenFormat(const std::optional<TKeloHostFormat>& Option, std::u16string_view Name);

@@ -5,6 +5,7 @@
 #include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.SQLite.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Files.h"
 #include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
@@ -19,14 +20,27 @@ std::u16string DiscMatch(const std::u16string& CDDB) {
          Quoted(CDDB + u" ") + u")";
 }
 
+// What stands at the cache's name when it is no file, in words: "a folder".
+std::string KindOf(const std::filesystem::path& File, std::filesystem::file_type Type) {
+  if (Type != std::filesystem::file_type::symlink) return KindText(Type);
+  std::error_code Unreadable;
+  const std::filesystem::path Target = std::filesystem::read_symlink(File, Unreadable);
+  return KindText(Type) + (Unreadable ? std::string() : " (to " + PathText(Target) + ")");
+}
+
+// The cache file itself: what is there is never followed, nor opened unless it is a file.
 std::unique_ptr<TKELOSQLiteDatabase> OpenExisting(const std::filesystem::path& File) {
   std::error_code Ignored;
-  if (!std::filesystem::is_regular_file(File, Ignored))
+  const std::filesystem::file_type Type = std::filesystem::symlink_status(File, Ignored).type();
+  if (Type == std::filesystem::file_type::not_found)
     throw EKeloHostFailure{"there is no cache yet: " + PathText(File) + " is made by the first lookup"};
+  if (Type != std::filesystem::file_type::regular)
+    throw EKeloHostFailure{"cannot open the cache " + PathText(File) + ": " + KindOf(File, Type) +
+                           " is there, not a cache file"};
   try {
     return std::make_unique<TKELOSQLiteDatabase>(File.u16string());
   } catch (const EKELOError& Error) {
-    throw EKeloHostFailure{"cannot open the cache " + PathText(File) + ": " + Error.what()};
+    throw EKeloHostCacheUnreadable{{"cannot open the cache " + PathText(File) + ": " + Error.what()}, Error.what()};
   }
 }
 
@@ -44,6 +58,11 @@ std::filesystem::path TKeloHostCache::FileIn(const std::filesystem::path& Profil
 
 TKeloHostCache::TKeloHostCache(const std::filesystem::path& AFile) : FFile(AFile) {}
 
+bool TKeloHostCache::Exists() const {
+  std::error_code Ignored;
+  return std::filesystem::symlink_status(FFile, Ignored).type() != std::filesystem::file_type::not_found;
+}
+
 TKeloHostCacheContents TKeloHostCache::List() {
   const std::unique_ptr<TKELOSQLiteDatabase> Database = OpenExisting(FFile);
   TKeloHostCacheContents Contents;
@@ -57,7 +76,7 @@ TKeloHostCacheContents TKeloHostCache::List() {
     if (const std::unique_ptr<TKELOSQLiteTable> Rows = Database->Query(ListUnknownsStatement))
       for (; !Rows->Eof(); Rows->Next()) Contents.Unknowns.push_back(Rows->FieldAsText("sCDDB"));
   } catch (const EKELOError& Error) {
-    throw EKeloHostFailure{"cannot read the cache " + PathText(FFile) + ": " + Error.what()};
+    throw EKeloHostCacheUnreadable{{"cannot read the cache " + PathText(FFile) + ": " + Error.what()}, Error.what()};
   }
   return Contents;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/kelo-host/KeloHost.Failure.h"
+
 struct TKeloHostCachedDisc {
   int64_t ID;
   std::u16string CDDB, AlbumArtist, Album, Year, Genre;
@@ -25,13 +27,22 @@ struct TKeloHostForgotten {
   int64_t Discs = 0, Tracks = 0, Unknowns = 0;
 };
 
+// The cache file is there but cannot be read: the message for the user, and SQLite's reason.
+struct EKeloHostCacheUnreadable : EKeloHostFailure {
+  std::string Reason;
+};
+
 class TKeloHostCache {
  public:
   // The file in the profile folder, as the plugin names it.
   static std::filesystem::path FileIn(const std::filesystem::path& ProfileFolder);
 
-  // Raises EKeloHostFailure when the file is no cache the plugin made (SQLite's reason).
+  // List and Forget raise EKeloHostFailure when the name holds no file (saying what is there),
+  // EKeloHostCacheUnreadable when it is no cache the plugin made or cannot be read (a damaged
+  // file; SQLite's reason).
   explicit TKeloHostCache(const std::filesystem::path& AFile);
+  // Anything is at the file's name (a link counts). Nothing is made by asking.
+  bool Exists() const;
   TKeloHostCacheContents List();
   // Removes the disc's rows, its tracks and its unknown mark. CDDB is the identifier as stored,
   // or its first word (the eight hex digits of the disc id) for every disc that starts with it.

@@ -13,6 +13,9 @@ struct TKeloHostCommand {
   const char* Summary;  // one line for the help
   int (*Run)(TKeloHostSession& Session, const std::vector<std::string>& Args);
   const char* Details = "";  // more lines for "COMMAND --help"
+  // The command starts the session itself, and only when it needs the plugin (main() starts it
+  // for every other command).
+  bool StartsSessionItself = false;
 };
 
 class TKeloHostCommands {

@@ -4,6 +4,7 @@
 #include "tools/kelo-host/KeloHost.Discs.h"
 
 #include "platform/bass/KELOSimBASS.h"
+#include "runtime/KELO.Runtime.FileNames.h"
 #include "sdk/apiCDDA.h"
 #include "sdk/apiFileManager.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
@@ -19,6 +20,21 @@ TKELOPtr<IKELOServiceCompactDiskAudio> CDAudioService(TKeloHostSession& Session)
 }
 
 std::string LetterText(char16_t Letter) { return HostText(std::u16string{Letter, u':'}); }
+
+// The drive a URI or path starts with ("D:..."), if it names one.
+std::optional<char16_t> LeadingDriveLetter(const std::u16string& Text) {
+  return Text.size() >= 2 && Text[1] == u':' ? DriveLetterArgument(HostText(Text.substr(0, 2))) : std::nullopt;
+}
+
+// Why the drive holds no audio track; empty when it holds some.
+std::string WhyNoAudio(TKeloHostSession& Session, char16_t Letter) {
+  try {
+    DiscTrackURIs(Session, FindDrive(Session, Letter));
+    return {};
+  } catch (const EKeloHostFailure& Failure) {
+    return Failure.Message;
+  }
+}
 
 }  // namespace
 
@@ -106,4 +122,22 @@ std::string DurationText(int64_t Bytes) {
   std::snprintf(Text, sizeof Text, "%lld:%02lld", static_cast<long long>(Seconds / 60),
                 static_cast<long long>(Seconds % 60));
   return Text;
+}
+
+std::string WhyNoTrack(TKeloHostSession& Session, const std::u16string& URI) {
+  const std::optional<char16_t> Letter = LeadingDriveLetter(URI);
+  if (!Letter) return "it is no track URI (a track URI looks like D:\\AudioCD:01.cda)";
+  const std::string Why = WhyNoAudio(Session, *Letter);
+  if (!Why.empty()) return Why;
+  const std::string Drive = HostText(std::u16string{*Letter});
+  return "it is no audio track of the disc in drive " + Drive + ": (kelo-host tracks " + Drive + " lists them)";
+}
+
+std::string WhyNoDiscPath(TKeloHostSession& Session, const std::u16string& Path) {
+  const std::optional<char16_t> Letter = LeadingDriveLetter(Path);
+  const std::u16string Rest = Letter ? Path.substr(2) : u"";
+  if (!Letter || !(SameTextASCII(Rest, u"\\AudioCD") || SameTextASCII(Rest, u"/AudioCD")))
+    return "it is no disc path (a disc path looks like D:\\AudioCD)";
+  const std::string Why = WhyNoAudio(Session, *Letter);
+  return Why.empty() ? "the file expander found no track files" : Why;
 }

@@ -49,3 +49,9 @@ TKeloHostTrackInfo ReadTrackInfo(TKeloHostSession& Session, const std::u16string
 
 // "m:ss" of a length in bytes of CD audio (176400 bytes a second), rounded to the second.
 std::string DurationText(int64_t Bytes);
+
+// Why a URI names no track that can be played, in the user's terms: no track URI at all, no such
+// drive, no disc, or no audio track of that number ("kelo-host tracks D lists them").
+std::string WhyNoTrack(TKeloHostSession& Session, const std::u16string& URI);
+// Why a path has no virtual track files: no disc path (D:\AudioCD), or why its drive has none.
+std::string WhyNoDiscPath(TKeloHostSession& Session, const std::u16string& Path);

@@ -4,14 +4,17 @@
 #include "platform/bass/KELOSimControl.h"
 #include "platform/loader/KeloModule.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Files.h"
 #include "tools/kelo-host/KeloHost.Text.h"
 
 namespace {
 
+// A description that cannot be read fails as an image that cannot be mounted does.
 void MountDescription(const std::filesystem::path& File) {
+  CheckInputFile(File, "cannot mount drives");
   char Error[512] = {};
   if (!KELOSim_LoadDescriptionFile(PathText(File).c_str(), Error, sizeof Error))
-    throw EKeloHostFailure{std::string("cannot mount drives: ") + Error, KeloHostExitUsage};
+    throw EKeloHostFailure{std::string("cannot mount drives: ") + Error};
 }
 
 void MountImage(const std::string& File) {

@@ -1,6 +1,9 @@
 // FLAC through libFLAC, with the names as Vorbis comments. The encoder's own verification
 // decodes every frame back and compares it with the samples given, so a file that would not
-// decode to exactly the track's samples fails the rip.
+// decode to exactly the track's samples fails the rip. The metadata is laid out as the flac
+// command writes it by default: a seek table with a point every ten seconds (filled in by the
+// encoder at the end), the comments, and 8 KiB of padding, so that a library can change the tags
+// in place and seek at once.
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
@@ -16,6 +19,8 @@
 namespace {
 
 constexpr unsigned CompressionLevel = 5;
+constexpr unsigned SeekPointSeconds = 10;
+constexpr unsigned PaddingBytes = 8192;
 
 struct TEncoderDeleter {
   void operator()(FLAC__StreamEncoder* Encoder) const noexcept { FLAC__stream_encoder_delete(Encoder); }
@@ -34,24 +39,18 @@ class TFLACWriter : public TKeloHostAudioWriter {
     FEncoder.reset(FLAC__stream_encoder_new());
     FComments.reset(FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT));
     if (!FEncoder || !FComments) throw EKeloHostFailure{"out of memory for the FLAC encoder"};
-    AddComment("TITLE", ATags.Title);
-    AddComment("ARTIST", ATags.Artist);
-    AddComment("ALBUM", ATags.Album);
-    AddComment("ALBUMARTIST", ATags.AlbumArtist);
-    AddComment("TRACKNUMBER", ATags.TrackNumber);
-    AddComment("DATE", ATags.Date);
-    AddComment("GENRE", ATags.Genre);
-    FLAC__StreamMetadata* Blocks[] = {FComments.get()};
-    FLAC__StreamEncoder* Encoder = FEncoder.get();
+    AddComments(ATags);
     const unsigned FrameBytes = static_cast<unsigned>(FChannels * FBytesPerSample);
+    const FLAC__uint64 TotalFrames = AExpectedBytes > 0 ? static_cast<FLAC__uint64>(AExpectedBytes) / FrameBytes : 0;
+    std::vector<FLAC__StreamMetadata*> Blocks = MetadataBlocks(AFormat, TotalFrames);
+    FLAC__StreamEncoder* Encoder = FEncoder.get();
     bool Set = FLAC__stream_encoder_set_verify(Encoder, true) &&
                FLAC__stream_encoder_set_channels(Encoder, static_cast<unsigned>(FChannels)) &&
                FLAC__stream_encoder_set_bits_per_sample(Encoder, 8 * FBytesPerSample) &&
                FLAC__stream_encoder_set_sample_rate(Encoder, static_cast<unsigned>(AFormat.SampleRate)) &&
                FLAC__stream_encoder_set_compression_level(Encoder, CompressionLevel) &&
-               FLAC__stream_encoder_set_metadata(Encoder, Blocks, 1);
-    if (AExpectedBytes > 0)
-      Set = Set && FLAC__stream_encoder_set_total_samples_estimate(Encoder, static_cast<FLAC__uint64>(AExpectedBytes) / FrameBytes);
+               FLAC__stream_encoder_set_metadata(Encoder, Blocks.data(), static_cast<unsigned>(Blocks.size()));
+    if (TotalFrames > 0) Set = Set && FLAC__stream_encoder_set_total_samples_estimate(Encoder, TotalFrames);
     if (!Set) throw EKeloHostFailure{"the FLAC encoder refused the stream's format"};
     const FLAC__StreamEncoderInitStatus Status =
         FLAC__stream_encoder_init_stream(Encoder, WriteCallback, SeekCallback, TellCallback, nullptr, this);
@@ -85,6 +84,38 @@ class TFLACWriter : public TKeloHostAudioWriter {
     if (FWriteFailure) throw EKeloHostFailure{*FWriteFailure};
     const FLAC__StreamEncoderState State = FLAC__stream_encoder_get_state(FEncoder.get());
     throw EKeloHostFailure{std::string("FLAC encoding failed: ") + FLAC__StreamEncoderStateString[State]};
+  }
+
+  void AddComments(const TKeloHostTags& Tags) {
+    const std::pair<const char*, const std::u16string*> Comments[] = {
+        {"TITLE", &Tags.Title},           {"ARTIST", &Tags.Artist},
+        {"ALBUM", &Tags.Album},           {"ALBUMARTIST", &Tags.AlbumArtist},
+        {"TRACKNUMBER", &Tags.TrackNumber}, {"TRACKTOTAL", &Tags.TrackTotal},
+        {"DISCNUMBER", &Tags.DiscNumber}, {"DISCTOTAL", &Tags.DiscTotal},
+        {"DATE", &Tags.Date},             {"GENRE", &Tags.Genre},
+        {"ISRC", &Tags.ISRC},             {"MUSICBRAINZ_DISCID", &Tags.MusicBrainzDiscID},
+        {"CDDB_DISCID", &Tags.CDDBID}};
+    for (const auto& [Name, Value] : Comments) AddComment(Name, *Value);
+  }
+
+  // The seek table (where the encoder can seek back to fill it in), the comments and the padding.
+  std::vector<FLAC__StreamMetadata*> MetadataBlocks(const TKeloHostAudioFormat& Format, FLAC__uint64 TotalFrames) {
+    std::vector<FLAC__StreamMetadata*> Blocks;
+    if (FOutput.Seekable() && TotalFrames > 0) {
+      FSeekTable.reset(FLAC__metadata_object_new(FLAC__METADATA_TYPE_SEEKTABLE));
+      const unsigned Spacing = SeekPointSeconds * static_cast<unsigned>(Format.SampleRate);
+      if (!FSeekTable ||
+          !FLAC__metadata_object_seektable_template_append_spaced_points_by_samples(FSeekTable.get(), Spacing, TotalFrames) ||
+          !FLAC__metadata_object_seektable_template_sort(FSeekTable.get(), true))
+        throw EKeloHostFailure{"out of memory for the FLAC seek table"};
+      Blocks.push_back(FSeekTable.get());
+    }
+    Blocks.push_back(FComments.get());
+    FPadding.reset(FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING));
+    if (!FPadding) throw EKeloHostFailure{"out of memory for the FLAC encoder"};
+    FPadding->length = PaddingBytes;
+    Blocks.push_back(FPadding.get());
+    return Blocks;
   }
 
   void AddComment(const char* Name, const std::u16string& Value) {
@@ -135,7 +166,7 @@ class TFLACWriter : public TKeloHostAudioWriter {
   int32_t FChannels;
   unsigned FBytesPerSample;
   std::unique_ptr<FLAC__StreamEncoder, TEncoderDeleter> FEncoder;
-  std::unique_ptr<FLAC__StreamMetadata, TMetadataDeleter> FComments;
+  std::unique_ptr<FLAC__StreamMetadata, TMetadataDeleter> FComments, FSeekTable, FPadding;
   std::vector<uint8_t> FPending;  // the bytes of a frame a read cut in two
   std::vector<FLAC__int32> FSamples;
   std::optional<std::string> FWriteFailure;

@@ -1,7 +1,10 @@
 #include "tools/kelo-host/KeloHost.FileNames.h"
 
 #include <cstdio>
+#include <cwctype>
 
+#include "runtime/KELO.Runtime.FileNames.h"
+#include "runtime/KELO.Runtime.Text.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.Files.h"
 
@@ -21,7 +24,13 @@ std::u16string Cleaned(std::u16string_view Text) {
   return Clean;
 }
 
+std::u16string CopySuffix(int Copy) {
+  const std::string Digits = " (" + std::to_string(Copy) + ")";
+  return std::u16string(Digits.begin(), Digits.end());
+}
+
 std::u16string NumberText(int32_t Number) {
+  if (Number <= 0) return {};
   char Digits[16];
   std::snprintf(Digits, sizeof Digits, "%02d", Number);
   return std::u16string(Digits, Digits + std::char_traits<char>::length(Digits));
@@ -34,6 +43,8 @@ std::u16string FieldValue(char16_t Field, int32_t Number, const TKeloHostTags& T
     case u'a': return Tags.Artist;
     case u'A': return Tags.Album;
     case u'y': return Tags.Date.substr(0, 4);
+    case u'd': return Tags.DiscNumber;
+    case u'N': return NumberText(StrToIntDef(Tags.TrackTotal, 0));
     default: return u"%";
   }
 }
@@ -47,21 +58,57 @@ void TrimEnds(std::u16string& Name) {
 
 bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
 
+// Windows takes CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 for its devices, in any case,
+// with any extension and with blanks before it.
+bool IsReservedDeviceName(std::u16string_view Word) {
+  Word = Word.substr(0, Word.find_last_not_of(u' ') + 1);
+  for (const std::u16string_view Device : {u"CON", u"PRN", u"AUX", u"NUL"})
+    if (SameTextASCII(Word, Device)) return true;
+  return Word.size() == 4 && (SameTextASCII(Word.substr(0, 3), u"COM") || SameTextASCII(Word.substr(0, 3), u"LPT")) &&
+         Word[3] >= u'1' && Word[3] <= u'9';
+}
+
+// "NUL" becomes "NUL_", "con.live" "con_.live": a name Windows gives to no device.
+void AvoidDeviceName(std::u16string& Name) {
+  const size_t Dot = Name.find(u'.');
+  const size_t WordEnd = Dot == std::u16string::npos ? Name.size() : Dot;
+  if (IsReservedDeviceName(std::u16string_view(Name).substr(0, WordEnd))) Name.insert(WordEnd, u"_");
+}
+
+// Names as the file system compares them: without regard to case on Windows.
+std::u16string ComparedName(std::u16string_view Name) {
+#if defined(_WIN32)
+  std::u16string Folded;
+  for (const char16_t Character : Name) Folded += static_cast<char16_t>(std::towupper(static_cast<wchar_t>(Character)));
+  return Folded;
+#else
+  return std::u16string(Name);
+#endif
+}
+
 }  // namespace
+
+bool IsDeviceFileName(std::u16string_view FileName) {
+  const size_t Dot = FileName.find(u'.');
+  return IsReservedDeviceName(FileName.substr(0, Dot == std::u16string_view::npos ? FileName.size() : Dot));
+}
 
 void CheckNameTemplate(std::u16string_view Template) {
   bool Varies = false;
   for (size_t At = 0; At < Template.size(); ++At) {
     if (Template[At] != u'%') continue;
     const char16_t Field = At + 1 < Template.size() ? Template[++At] : u'\0';
-    if (std::u16string_view(u"ntaAy%").find(Field) == std::u16string_view::npos)
-      throw EKeloHostFailure{"--name knows %n %t %a %A %y and %% only", KeloHostExitUsage};
+    if (std::u16string_view(u"nNtaAyd%").find(Field) == std::u16string_view::npos)
+      throw EKeloHostFailure{"--name knows %n %N %t %a %A %y %d and %% only", KeloHostExitUsage};
     Varies = Varies || Field == u'n' || Field == u't';
   }
   if (!Varies) throw EKeloHostFailure{"--name needs %n or %t: every track would get the same name", KeloHostExitUsage};
 }
 
-std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
+namespace {
+
+// The part filled in and cleaned, a device's name changed; empty when nothing of it is left.
+std::u16string FilledPart(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
   std::u16string Name;
   size_t LiteralStart = 0;  // where the text since the last field starts in Name
   for (size_t At = 0; At < Template.size(); ++At) {
@@ -82,7 +129,29 @@ std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const
   }
   Name = Cleaned(Name);
   TrimEnds(Name);
+  if (!Name.empty()) AvoidDeviceName(Name);
+  return Name;
+}
+
+}  // namespace
+
+std::u16string TrackFileStem(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
+  std::u16string Name = FilledPart(Template, Number, Tags);
   return Name.empty() ? NumberText(Number) : Name;
+}
+
+std::vector<std::u16string> TrackFileParts(std::u16string_view Template, int32_t Number, const TKeloHostTags& Tags) {
+  std::vector<std::u16string> Parts;
+  for (size_t Start = 0;;) {
+    const size_t Slash = Template.find(u'/', Start);
+    if (Slash == std::u16string_view::npos) {
+      Parts.push_back(TrackFileStem(Template.substr(Start), Number, Tags));
+      return Parts;
+    }
+    std::u16string Folder = FilledPart(Template.substr(Start, Slash - Start), Number, Tags);
+    if (!Folder.empty()) Parts.push_back(std::move(Folder));
+    Start = Slash + 1;
+  }
 }
 
 std::u16string FittedFileName(std::u16string Stem, std::u16string_view Extension, size_t LimitUnits) {
@@ -96,4 +165,16 @@ std::u16string FittedFileName(std::u16string Stem, std::u16string_view Extension
   TrimEnds(Stem);
   if (Stem.empty()) Stem = u"_";
   return Stem + std::u16string(Extension);
+}
+
+std::u16string TKeloHostFileNames::Take(const std::filesystem::path& Folder, const std::u16string& Stem,
+                                        std::u16string_view Extension, size_t LimitUnits) {
+  const std::u16string Where = Folder.u16string() + u'/';
+  std::u16string Name = FittedFileName(Stem, Extension, LimitUnits);
+  // A name taken before gets the first free " (2)", " (3)", ... kept clear of the cut.
+  for (int Copy = 2; !FTaken.insert(ComparedName(Where + Name)).second; ++Copy) {
+    const std::u16string Suffix = CopySuffix(Copy);
+    Name = FittedFileName(Stem, Suffix + std::u16string(Extension), LimitUnits);
+  }
+  return Name;
 }

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// What a kind of file is, in words for a message: "a FIFO", "a folder", "a device".
+std::string KindText(std::filesystem::file_type Type);
+
 // Makes the folder with its parents unless it is there; raises when it cannot be a folder.
 void MakeFolder(const std::filesystem::path& Folder);
 
@@ -30,8 +33,10 @@ constexpr const char* KeloHostNullDevice = "/dev/null";
 
 // One output of a rip. A regular file is written as NAME.part, exclusively and not through a
 // link, and renamed to NAME by Commit(); until then nothing is at NAME, and a failure or an
-// interruption removes NAME.part again. "-" is standard output; an existing device (such as
-// /dev/null) is written in place.
+// interruption removes NAME.part again. Each rip holds its own .part (under a lock natively,
+// open on Windows) and removes only a .part no running rip holds; only the file it wrote takes
+// the name. A name held by anything but a file (a FIFO, a device) is never opened: refused, or
+// replaced with --force. "-" is standard output; KeloHostNullDevice is written in place.
 class TKeloHostOutput {
  public:
   // Raises EKeloHostFailure when the file is there and Force is false, or cannot be made.
@@ -70,9 +75,22 @@ class TKeloHostOutput {
   bool FCommitted = false;
 };
 
-// Ctrl-C and SIGTERM end a rip cleanly: the handlers only note the signal, the rip stops at its
-// next read and removes what it had not finished.
+// Ctrl-C, SIGTERM and SIGHUP end a rip cleanly: the handlers only note the signal, the rip stops
+// at its next read and removes what it had not finished. A file that outgrows the size limit
+// fails its write instead of ending the program.
 void CatchInterrupts();
+// A closed pipe on standard output is noticed where it is written; the program then ends as
+// SIGPIPE would have ended it, without a message.
+void IgnoreBrokenPipe();
+// Flushes standard output: a closed pipe ends the program as above, any other failure raises
+// EKeloHostFailure ("cannot write standard output: ...").
+void FinishStandardOutput();
+// The file a user named as input (drives, web answers) can be read without blocking: it is there,
+// it is a file (a link to one counts), and on Windows its name is no device's ("nul.drives").
+// Raises EKeloHostFailure "WHAT FILE: the reason" (exit status 1).
+void CheckInputFile(const std::filesystem::path& File, const std::string& What);
+// A regular file (not a link) is at the path.
+bool IsFinishedFile(const std::filesystem::path& Path);
 // The signal that arrived, or 0.
 int InterruptSignal();
 // Ends the program as that signal would have (the shell sees the interruption).

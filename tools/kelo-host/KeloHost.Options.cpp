@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "tools/kelo-host/KeloHost.Failure.h"
 
@@ -57,9 +58,36 @@ std::string OptionText(const std::vector<char*>& Argv, int Index, int Short) {
   return Text.substr(0, Text.find('='));
 }
 
+// Why getopt refused a long option as the user wrote it ("--force=x", "--f", "--bogus"): a
+// value given to an option that takes none, a prefix of several options, or no such option. A
+// unique prefix stands for its option.
+std::string LongOptionFault(const std::string& Written) {
+  const size_t Equals = Written.find('=');
+  const std::string Name = Written.substr(2, Equals == std::string::npos ? std::string::npos : Equals - 2);
+  std::vector<const option*> Candidates;
+  for (const option* Option = LongOptions; Option->name; ++Option) {
+    if (Name == Option->name) {
+      Candidates.assign(1, Option);
+      break;
+    }
+    if (!Name.empty() && std::string_view(Option->name).starts_with(Name)) Candidates.push_back(Option);
+  }
+  if (Candidates.size() > 1) {
+    std::string Message = "ambiguous option:";
+    for (const option* Candidate : Candidates) Message += std::string(" --") + Candidate->name;
+    return Message;
+  }
+  if (Candidates.size() == 1 && Equals != std::string::npos && Candidates.front()->has_arg == no_argument)
+    return std::string("option '--") + Candidates.front()->name + "' takes no value";
+  return "unknown option " + Written.substr(0, Equals) + " (kelo-host --help lists them)";
+}
+
 TKeloHostFormat FormatOf(const std::string& Name) {
-  if (Name == "wav") return TKeloHostFormat::WAV;
-  if (Name == "flac") return TKeloHostFormat::FLAC;
+  std::string Lower = Name;
+  for (char& Character : Lower)
+    if (Character >= 'A' && Character <= 'Z') Character = static_cast<char>(Character - 'A' + 'a');
+  if (Lower == "wav") return TKeloHostFormat::WAV;
+  if (Lower == "flac") return TKeloHostFormat::FLAC;
   UsageError("--format takes wav or flac, not " + Name);
 }
 
@@ -121,8 +149,14 @@ TKeloHostOptions ParseOptions(const std::vector<std::string>& Args) {
     int LongIndex = -1;
     const int ID = getopt_long(Count, Argv.data(), ShortOptions, LongOptions, &LongIndex);
     if (ID == -1) break;
-    if (ID == '?') UsageError("unknown option " + OptionText(Argv, optind - 1, optopt) + " (kelo-host --help lists them)");
-    if (ID == ':') UsageError(OptionText(Argv, optind - 1, optopt) + " needs a value");
+    const char* Written = optind > 0 && optind <= Count ? Argv[optind - 1] : nullptr;
+    const bool LongWritten = Written && std::string_view(Written).starts_with("--");
+    // (mingw-w64's getopt answers ':' for a value given to an option that takes none.)
+    if (ID == '?' || (ID == ':' && LongWritten && std::string_view(Written).find('=') != std::string_view::npos)) {
+      if (LongWritten) UsageError(LongOptionFault(Written));
+      UsageError("unknown option " + OptionText(Argv, optind - 1, optopt) + " (kelo-host --help lists them)");
+    }
+    if (ID == ':') UsageError(OptionText(Argv, optind - 1, LongWritten ? 0 : optopt) + " needs a value");
     const std::string Value = optarg ? optarg : "";
     if (optarg && Value.empty())
       UsageError((LongIndex >= 0 ? std::string("--") + LongOptions[LongIndex].name : std::string("an option")) +
@@ -146,13 +180,15 @@ std::string OptionsHelp() {
          "                       \"URL [STATUS] FILE\" a line\n"
          "  --module FILE        the plugin module (default: the one beside kelo-host)\n"
          "  -f, --force          rip over files that are already there\n"
-         "  --format wav|flac    what rip writes (flac: the native build only)\n"
-         "  --name TEMPLATE      the file names of rip D DIR: %n number, %t title,\n"
-         "                       %a artist, %A album, %y year, %% a percent sign\n"
-         "                       (default \"%n - %t\")\n"
+         "  --format wav|flac    what rip writes (flac: the native build only); without it\n"
+         "                       the file name's .wav or .flac says, else WAV\n"
+         "  --name TEMPLATE      the file names of rip D DIR: %n number, %N tracks,\n"
+         "                       %t title, %a artist, %A album, %y year, %d disc of\n"
+         "                       a set, %% a percent sign, / a folder (default \"%n - %t\")\n"
          "  -q, --quiet          no progress and no notes on standard error\n"
          "  -h, --help           this help; COMMAND --help: the command's\n"
-         "  --version            the plugin's version\n";
+         "  --version            the plugin's version\n"
+         "A long option may be shortened while it stays unique (--off for --offline).\n";
 }
 
 std::filesystem::path DefaultProfileFolder() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct TKeloHostOptions {
   std::string WebOrigin;                 // --web-origin URL: the web service's requests go there
   std::string WebAnswers;                // --web-answers FILE: answer web requests from local files
   bool Force = false;                    // -f, --force: rip over existing files
-  TKeloHostFormat Format = TKeloHostFormat::WAV;  // --format wav|flac
+  std::optional<TKeloHostFormat> Format;  // --format wav|flac (none: the file name says, else WAV)
   std::string NameTemplate;              // --name TEMPLATE (empty: DefaultNameTemplate)
   bool Quiet = false;                    // -q, --quiet: no progress, no notes
   bool Help = false;                     // -h, --help

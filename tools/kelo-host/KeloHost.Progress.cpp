@@ -56,8 +56,9 @@ std::string MinutesText(double Seconds) {
 TKeloHostProgress::TKeloHostProgress(bool AQuiet, int64_t ADiscBytes)
     : FQuiet(AQuiet), FTerminal(!AQuiet && StandardErrorIsTerminal()), FDiscBytes(ADiscBytes) {}
 
-void TKeloHostProgress::StartTrack(const std::string& AName, int64_t ABytes) {
+void TKeloHostProgress::StartTrack(const std::string& AName, int64_t ABytes, const char* AVerb) {
   FTrackName = AName;
+  FVerb = AVerb;
   FTrackBytes = ABytes;
   FTrackDone = 0;
   FStarted = TClock::now();
@@ -112,7 +113,7 @@ void TKeloHostProgress::FinishTrack() {
     Show(FTrackBytes);
     std::fprintf(stderr, "\n");
   } else if (!FQuiet) {
-    std::fprintf(stderr, "ripped %s (%s of audio in %.1f s)\n", FTrackName.c_str(),
+    std::fprintf(stderr, "%s %s (%s of audio in %.1f s)\n", FVerb, FTrackName.c_str(),
                  MinutesText(static_cast<double>(FTrackBytes) / CDBytesPerSecond).c_str(), Seconds);
   }
   std::fflush(stderr);

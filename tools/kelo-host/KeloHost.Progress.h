@@ -11,11 +11,14 @@ class TKeloHostProgress {
  public:
   // Quiet draws nothing. Total bytes of all tracks (0: one track, no disc share).
   explicit TKeloHostProgress(bool AQuiet, int64_t ADiscBytes = 0);
-  void StartTrack(const std::string& AName, int64_t ABytes);
+  // AVerb ends the track's line without a terminal: "ripped NAME (...)".
+  void StartTrack(const std::string& AName, int64_t ABytes, const char* AVerb = "ripped");
   void Show(int64_t ATrackDone);
   void FinishTrack();
   // A track that failed: the line ends and the disc's share moves past it.
   void AbandonTrack();
+  // A track not ripped at all (its file is there): the disc's share moves past it.
+  void SkipTrack(int64_t ABytes) { FDiscDone += ABytes; }
 
  private:
   using TClock = std::chrono::steady_clock;
@@ -28,6 +31,7 @@ class TKeloHostProgress {
   int64_t FTrackDone = 0;
   int64_t FDrawnDone = -1;
   std::string FTrackName;
+  const char* FVerb = "ripped";
   TClock::time_point FStarted;
   TClock::time_point FDrawn;
   bool FOpenLine = false;

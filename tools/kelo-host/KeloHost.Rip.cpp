@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "sdk/apiDecoders.h"
 #include "tools/kelo-host/KeloHost.Discs.h"
@@ -21,22 +22,6 @@ constexpr int32_t ReadBufferSize = 448 * 2352;
 // The read buffer starts on a page: the system copies into it at full speed.
 constexpr std::align_val_t ReadBufferAlignment{4096};
 constexpr int ExitInterrupted = 128;  // plus the signal's number, as shells report it
-
-// Why a URI the decoder factory refused cannot be played, in the user's terms.
-std::string WhyNotPlayable(TKeloHostSession& Session, const std::u16string& URI) {
-  const std::optional<char16_t> Letter = URI.size() >= 2 && URI[1] == u':'
-                                             ? DriveLetterArgument(HostText(URI.substr(0, 2)))
-                                             : std::nullopt;
-  if (!Letter) return "it is no track URI (a track URI looks like D:\\AudioCD:01.cda)";
-  try {
-    const TKeloHostDrive Drive = FindDrive(Session, *Letter);
-    DiscTrackURIs(Session, Drive);
-    return "it is no audio track of the disc in drive " + HostText(std::u16string{*Letter}) +
-           ": (kelo-host tracks " + HostText(std::u16string{*Letter}) + " lists them)";
-  } catch (const EKeloHostFailure& Failure) {
-    return Failure.Message;
-  }
-}
 
 // What the decoder reported through the player's error object, e.g. " [BASS Decoder: ... (17)]".
 std::string DecoderReport(TPlayerErrorInfo& ErrorInfo) {
@@ -70,7 +55,8 @@ std::unique_ptr<TKeloHostAudioWriter> MakeWriter(TKeloHostFormat Format, TKeloHo
 }  // namespace
 
 TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI, const std::filesystem::path& Output,
-                            const TKeloHostTags& Tags, TKeloHostProgress& Progress) {
+                            TKeloHostFormat Format, const TKeloHostTags& Tags, TKeloHostProgress& Progress,
+                            TKeloHostRipRecord* Record) {
   // From here on an interruption ends the rip cleanly; before, nothing needed cleaning up.
   CatchInterrupts();
   StopWhenInterrupted();
@@ -83,7 +69,7 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   const HRESULT Opened = Factory->CreateDecoder(FileName.Get(), 0, ErrorInfo.Get(), Decoder.Put());
   if (Failed(Opened) || !Decoder)
     throw EKeloHostFailure{"cannot play " + HostText(URI) + ": " +
-                           (Opened == E_PENDING ? "another CD decoder is open" : WhyNotPlayable(Session, URI)) +
+                           (Opened == E_PENDING ? "another CD decoder is open" : WhyNoTrack(Session, URI)) +
                            DecoderReport(*ErrorInfo.Get())};
 
   TKeloHostRipResult Result{0, {0, 0, 0}};
@@ -93,15 +79,23 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
 
   TKeloHostOutput File(Output, Session.Options().Force);
   const std::unique_ptr<TKeloHostAudioWriter> Writer =
-      MakeWriter(Session.Options().Format, File, Result.Format, Tags, Total);
+      MakeWriter(Format, File, Result.Format, Tags, Total);
+  std::optional<TKeloHostChecksummer> Sums;
+  if (Record) Sums.emplace(Total / 4, Record->FirstTrack, Record->LastTrack);
   const int64_t SkippedBefore = SkippedSectors();
-  Progress.StartTrack(File.IsStandardOutput() ? "standard output" : HostText(PathText(Output.filename())), Total);
+  // Played to nowhere, a track is known by its URI.
+  const bool ToNowhere = Output == KeloHostNullDevice;
+  Progress.StartTrack(ToNowhere                  ? HostText(URI)
+                      : File.IsStandardOutput() ? std::string("standard output")
+                                                : HostText(PathText(Output.filename())),
+                      Total, ToNowhere ? "played" : "ripped");
   const TReadBuffer Buffer = NewReadBuffer();
   for (;;) {
     StopWhenInterrupted();
     const int32_t Read = Decoder->ReadData(Buffer.get(), ReadBufferSize);
     if (Read <= 0) break;
     Writer->Write(Buffer.get(), static_cast<size_t>(Read));
+    if (Sums) Sums->Add(Buffer.get(), static_cast<size_t>(Read));
     Result.Bytes += Read;
     Progress.Show(Result.Bytes);
   }
@@ -110,13 +104,15 @@ TKeloHostRipResult RipTrack(TKeloHostSession& Session, const std::u16string& URI
   Writer->Finish(Result.Bytes);
   File.Commit();
   Progress.FinishTrack();
+  const int64_t Skipped = SkippedSectors() - SkippedBefore;
+  if (Record) *Record = {Record->FirstTrack, Record->LastTrack, true, Result.Bytes, Skipped, Sums->Result()};
   // The audio is kept (a user may want what could be read), but the rip failed.
   const std::string Where = File.IsStandardOutput() ? "standard output" : HostText(PathText(Output));
   if (Total > 0 && Result.Bytes != Total)
     throw EKeloHostFailure{"the decoder reported " + std::to_string(Total) + " bytes but delivered " +
                            std::to_string(Result.Bytes) + ": " + Where + " is short" +
                            (File.Seekable() ? "" : " (its header, written first, announced the reported size)")};
-  if (const int64_t Skipped = SkippedSectors() - SkippedBefore; Skipped > 0)
+  if (Skipped > 0)
     throw EKeloHostFailure{std::to_string(Skipped) + (Skipped == 1 ? " sector" : " sectors") +
                            " of the disc could not be read: silence in their place in " + Where};
   return Result;
@@ -129,14 +125,25 @@ TKeloHostTags TagsOf(const TKeloHostTrackInfo& Track) {
     Number.TrackNumber = Track.Number;
     return Number;
   }
-  return {Track.Title, Track.Artist, Track.Album, Track.AlbumArtist, Track.Number, Track.Date, Track.Genre};
+  TKeloHostTags Tags;
+  Tags.Title = Track.Title;
+  Tags.Artist = Track.Artist.empty() ? Track.AlbumArtist : Track.Artist;
+  Tags.Album = Track.Album;
+  Tags.AlbumArtist = Track.AlbumArtist;
+  Tags.TrackNumber = Track.Number;
+  Tags.Date = Track.Date;
+  Tags.Genre = Track.Genre;
+  return Tags;
 }
 
-std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
+std::string AudioSummary(const TKeloHostRipResult& Result) {
   const char* Format = Result.Format.SampleFormat == KELO_SAMPLE_FORMAT_INT8      ? "8-bit"
                        : Result.Format.SampleFormat == KELO_SAMPLE_FORMAT_FLOAT32 ? "32-bit float"
                                                                                   : "16-bit";
-  return (Output == "-" ? std::string("standard output") : HostText(PathText(Output))) + ": " + std::to_string(Result.Bytes) +
-         " bytes of audio, " + std::to_string(Result.Format.SampleRate) + " Hz, " +
+  return std::to_string(Result.Bytes) + " bytes of audio, " + std::to_string(Result.Format.SampleRate) + " Hz, " +
          std::to_string(Result.Format.Channels) + " channels, " + Format + ", " + DurationText(Result.Bytes);
+}
+
+std::string RipSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {
+  return (Output == "-" ? std::string("standard output") : HostText(PathText(Output))) + ": " + AudioSummary(Result);
 }

@@ -5,9 +5,13 @@
 #include "tools/kelo-host/KeloHost.Files.h"
 #include "tools/kelo-host/KeloHost.Text.h"
 
+std::filesystem::path ProfileFolderOf(const TKeloHostOptions& Options) {
+  return Options.ProfileDir.empty() ? DefaultProfileFolder() : PathOf(Options.ProfileDir);
+}
+
 std::filesystem::path PrepareProfileFolder(const TKeloHostOptions& Options) {
   const bool Given = !Options.ProfileDir.empty();
-  const std::filesystem::path Folder = Given ? PathOf(Options.ProfileDir) : DefaultProfileFolder();
+  const std::filesystem::path Folder = ProfileFolderOf(Options);
   try {
     MakeFolder(Folder);
   } catch (EKeloHostFailure& Failure) {
@@ -18,18 +22,20 @@ std::filesystem::path PrepareProfileFolder(const TKeloHostOptions& Options) {
   return Folder;
 }
 
-TKeloHostSession::TKeloHostSession(const TKeloHostOptions& Options) : FOptions(Options) {
-  const std::string Path =
+bool TKeloHostSession::Start() {
+  if (FModule) return Ready();
+  const TKeloHostOptions& Options = FOptions;
+  FModulePath =
       Options.ModulePath.empty() ? TKeloModule::ProgramFolder() + TKeloModule::PluginFileName() : Options.ModulePath;
-  FModule = std::make_unique<TKeloModule>(Path);
+  FModule = std::make_unique<TKeloModule>(FModulePath);
   if (!FModule->Loaded()) {
     FError = FModule->Error();
-    return;
+    return false;
   }
   const auto GetHeader = reinterpret_cast<TKELOPluginGetHeader>(FModule->Symbol("KELOPluginGetHeader"));
   if (!GetHeader) {
-    FError = Path + " is no KELO plugin: it does not export KELOPluginGetHeader";
-    return;
+    FError = FModulePath + " is no KELO plugin: it does not export KELOPluginGetHeader";
+    return false;
   }
   FCore = TPlayerCore::Create();
   FProfileFolder = PrepareProfileFolder(Options);
@@ -45,10 +51,11 @@ TKeloHostSession::TKeloHostSession(const TKeloHostOptions& Options) : FOptions(O
   const HRESULT Result = GetHeader(Plugin.Put());
   if (Failed(Result) || !Plugin) {
     FError = "KELOPluginGetHeader failed (" + ResultText(Result) + ")";
-    return;
+    return false;
   }
   FStartupResult = Plugin->Startup(FCore.Get());
   FPlugin = std::move(Plugin);
+  return true;
 }
 
 TKeloHostSession::~TKeloHostSession() {

@@ -14,8 +14,13 @@
 
 class TKeloHostSession {
  public:
-  // Loads and starts the plugin; on failure Ready() is false and Error() says why.
-  explicit TKeloHostSession(const TKeloHostOptions& Options);
+  // Nothing is loaded, made or started until Start().
+  explicit TKeloHostSession(const TKeloHostOptions& Options) : FOptions(Options) {}
+  TKeloHostSession(const TKeloHostSession&) = delete;
+  TKeloHostSession& operator=(const TKeloHostSession&) = delete;
+  // Loads and starts the plugin (once), making the profile folder; answers Ready(). On failure
+  // Error() says why.
+  bool Start();
   ~TKeloHostSession();  // shuts the plugin down and releases everything before unloading
 
   bool Ready() const { return static_cast<bool>(FPlugin); }
@@ -24,6 +29,7 @@ class TKeloHostSession {
   TPlayerCore& Core() const { return *FCore.Get(); }
   HRESULT StartupResult() const { return FStartupResult; }
   const std::filesystem::path& ProfileFolder() const { return FProfileFolder; }
+  const std::string& ModulePath() const { return FModulePath; }  // the plugin module loaded
   const TKeloHostOptions& Options() const { return FOptions; }
   TKeloHostWebReport WebReport() const { return FWeb ? FWeb->Report() : TKeloHostWebReport{}; }
 
@@ -44,6 +50,7 @@ class TKeloHostSession {
 
  private:
   TKeloHostOptions FOptions;
+  std::string FModulePath;
   std::unique_ptr<TKeloModule> FModule;
   TKELOPtr<TPlayerCore> FCore;
   std::optional<TKeloHostWeb> FWeb;
@@ -53,5 +60,7 @@ class TKeloHostSession {
   std::string FError;
 };
 
-// The profile folder the options name (made if it is missing: the plugin keeps CDDB.db in it).
+// The profile folder the options name, as it is (nothing is made).
+std::filesystem::path ProfileFolderOf(const TKeloHostOptions& Options);
+// The same, made if it is missing: the plugin keeps CDDB.db in it.
 std::filesystem::path PrepareProfileFolder(const TKeloHostOptions& Options);

@@ -115,5 +115,3 @@ std::unique_ptr<TKeloHostAudioWriter> MakeWAVWriter(TKeloHostOutput& Output, con
                                                     const TKeloHostTags& Tags, int64_t ExpectedBytes) {
   return std::make_unique<TWAVWriter>(Output, Format, Tags, ExpectedBytes);
 }
-
-std::u16string FormatExtension(TKeloHostFormat Format) { return Format == TKeloHostFormat::FLAC ? u".flac" : u".wav"; }

@@ -6,11 +6,14 @@
 #include "platform/player/KELO.Player.h"
 #include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.Text.h"
+#include "tools/kelo-host/KeloHost.Failure.h"
+#include "tools/kelo-host/KeloHost.Files.h"
 #include "tools/kelo-host/KeloHost.Text.h"
 
 #if defined(KELO_HOST_CURL)
-#include "platform/http/KELO.Player.CurlTransport.h"
 #include "platform/http/KELO.Player.URLOrigin.h"
+#include "platform/http/KELO.Player.WebModule.h"
+#include "platform/loader/KeloModule.h"
 #endif
 
 namespace {
@@ -50,17 +53,19 @@ std::optional<TAnswerLine> ParseAnswerLine(const std::string& Line) {
   return Answer;
 }
 
-// Answers web requests from local files an index names, and says so on the output, so nobody
-// takes a demo's answer for one from the network. The index has one "URL [STATUS] FILE" a line
+// Answers web requests from local files an index names, and says so on standard error (unless
+// quiet), so nobody takes a demo's answer for one from the network. The index has one "URL [STATUS] FILE" a line
 // (FILE relative to the index's folder; blank lines and lines starting with "#" are skipped).
 // An answer arrives as the player's client delivers one: a success or the service's "not found"
 // (404) as its body, any other status as an error carrying the status. A URL the index does not
 // list fails as an unreachable service would.
 class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
  public:
-  explicit TKeloHostAnswerFiles(const std::filesystem::path& AIndex) {
+  TKeloHostAnswerFiles(const std::filesystem::path& AIndex, bool AQuiet) : FQuiet(AQuiet) {
+    // A file that is missing or no file (a FIFO would block) is refused like any file at fault.
+    CheckInputFile(AIndex, "cannot read the web answers");
     std::ifstream Index(AIndex, std::ios::binary);
-    if (!Index) throw EKELOError("cannot read the web answers " + PathText(AIndex));
+    if (!Index) throw EKeloHostFailure{"cannot read the web answers " + PathText(AIndex)};
     std::string Line;
     for (int Number = 1; std::getline(Index, Line); ++Number) {
       const std::string Where = PathText(AIndex) + ":" + std::to_string(Number) + ": ";
@@ -68,14 +73,14 @@ class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
       const size_t Start = Line.find_first_not_of(" \t");
       if (Start == std::string::npos || Line[Start] == '#') continue;
       const std::optional<TAnswerLine> Answer = ParseAnswerLine(Line);
-      if (!Answer) throw EKELOError(Where + "a URL, a status if not 200, and a file, separated by blanks");
-      if (Answer->Status < 100) throw EKELOError(Where + "a status is a number from 100 to 999");
+      if (!Answer) throw EKeloHostFailure{Where + "a URL, a status if not 200, and a file, separated by blanks"};
+      if (Answer->Status < 100) throw EKeloHostFailure{Where + "a status is a number from 100 to 999"};
       const std::u16string URL = UTF8ToText(Answer->URL);
       const std::filesystem::path File = (AIndex.parent_path() / PathOf(Answer->File)).lexically_normal();
       try {
         FAnswers.SetAnswerFromFile(URL, File);
       } catch (const EKELOError&) {
-        throw EKELOError(Where + "cannot read " + PathText(File));
+        throw EKeloHostFailure{Where + "cannot read " + PathText(File)};
       }
       const bool Delivered = (Answer->Status >= 200 && Answer->Status < 300) || Answer->Status == HTTPNotFound;
       if (!Delivered) {
@@ -92,12 +97,14 @@ class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
       for (const TKnown& Known : FFiles)
         if (Known.URL == URL) {
           const std::string Status = Known.Status == 200 ? "" : " (status " + std::to_string(Known.Status) + ")";
-          std::fprintf(ReportOutput(), "web: %s\n     answered from the local file %s%s\n", HostText(URL).c_str(),
-                       HostText(PathText(Known.File)).c_str(), Status.c_str());
+          if (!FQuiet)
+            std::fprintf(stderr, "web: %s\n     answered from the local file %s%s\n", HostText(URL).c_str(),
+                         HostText(PathText(Known.File)).c_str(), Status.c_str());
           return FAnswers.Fetch(URL);
         }
-      std::fprintf(ReportOutput(), "web: %s\n     no local answer: the request fails as if the service were unreachable\n",
-                   HostText(URL).c_str());
+      if (!FQuiet)
+        std::fprintf(stderr, "web: %s\n     no local answer: the request fails as if the service were unreachable\n",
+                     HostText(URL).c_str());
     } catch (...) {
     }
     TPlayerHTTPAnswer Failure;
@@ -114,6 +121,7 @@ class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
     std::filesystem::path File;
     int Status;
   };
+  bool FQuiet;
   std::mutex FLock;  // keeps the two lines of one report together
   TPlayerCannedHTTP FAnswers;
   std::vector<TKnown> FFiles;
@@ -125,13 +133,17 @@ class TKeloHostAnswerFiles : public IPlayerHTTPTransport {
 // may take a while) and noting how it ended.
 class TKeloHostWeb::TRecorder : public IPlayerHTTPTransport {
  public:
-  TRecorder(std::shared_ptr<IPlayerHTTPTransport> ATransport, bool AQuiet)
-      : FTransport(std::move(ATransport)), FQuiet(AQuiet) {}
+  // AOrigin: the server the transport sends every request to in place of the URL's own.
+  TRecorder(std::shared_ptr<IPlayerHTTPTransport> ATransport, bool AQuiet, std::string AOrigin)
+      : FTransport(std::move(ATransport)), FQuiet(AQuiet), FOrigin(std::move(AOrigin)) {}
 
   TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override {
     if (!FQuiet) {
-      std::fprintf(stderr, "kelo-host: looking up %s ...\n", HostText(URL).c_str());
-      std::fflush(stderr);
+      try {
+        std::fprintf(stderr, "kelo-host: looking up %s ...\n", HostText(AskedURL(URL)).c_str());
+        std::fflush(stderr);
+      } catch (...) {
+      }
     }
     TPlayerHTTPAnswer Answer = FTransport->Fetch(URL);
     try {
@@ -141,6 +153,9 @@ class TKeloHostWeb::TRecorder : public IPlayerHTTPTransport {
       FReport.LastReason = Answer.Outcome == TPlayerHTTPOutcome::Failed
                                ? "the transfer did not start (" + ResultText(Answer.Code) + ")"
                                : HostText(Answer.Message);
+      const std::string DiscID = DiscIDOfLookup(TextToUTF8(URL));
+      if (Answer.Outcome == TPlayerHTTPOutcome::Completed && !DiscID.empty())
+        if (const auto Set = DiscSetOfAnswer(Answer.Body, DiscID)) FReport.DiscSets[DiscID] = *Set;
     } catch (...) {
     }
     return Answer;
@@ -152,8 +167,17 @@ class TKeloHostWeb::TRecorder : public IPlayerHTTPTransport {
   }
 
  private:
+  // The address the request actually goes to.
+  std::string AskedURL(const std::u16string& URL) const {
+#if defined(KELO_HOST_CURL)
+    if (!FOrigin.empty()) return PlayerReplaceOrigin(TextToUTF8(URL), FOrigin);
+#endif
+    return TextToUTF8(URL);
+  }
+
   std::shared_ptr<IPlayerHTTPTransport> FTransport;
   bool FQuiet;
+  std::string FOrigin;
   std::mutex FLock;
   TKeloHostWebReport FReport;
 };
@@ -174,6 +198,72 @@ class TKeloHostNoTransport : public IPlayerHTTPTransport {
   }
 };
 
+#if defined(KELO_HOST_CURL)
+// The real transport, loaded from the module beside the program at the first request (libcurl
+// and what it needs take longer to load than the plugin itself).
+class TKeloHostLoadedTransport : public IPlayerHTTPTransport {
+ public:
+  // ANotice (null: none) hears of the pacing, such as a pacing file that is not used.
+  TKeloHostLoadedTransport(std::string AOrigin, TPlayerWebNotice ANotice)
+      : FOrigin(std::move(AOrigin)), FNotice(ANotice) {}
+
+  TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override {
+    IPlayerHTTPTransport* Transport = Loaded();
+    if (Transport) return Transport->Fetch(URL);
+    TPlayerHTTPAnswer Failure;
+    Failure.Outcome = TPlayerHTTPOutcome::Error;
+    Failure.Code = E_FAIL;
+    try {
+      Failure.Message = UTF8ToText("the web transport cannot be loaded: " + FError);
+      Failure.Details = URL;
+    } catch (...) {
+    }
+    return Failure;
+  }
+
+ private:
+  IPlayerHTTPTransport* Loaded() noexcept {
+    std::lock_guard Guard(FLock);
+    if (FTransport || !FError.empty()) return FTransport.get();
+    try {
+      const TKeloModule& Module = WebModule();
+      const auto Entry = Module.Loaded() ? reinterpret_cast<TPlayerNewWebTransport>(Module.Symbol(PlayerWebModuleEntry))
+                                         : nullptr;
+      FTransport.reset(Entry ? Entry(FOrigin.c_str(), FNotice) : nullptr);
+      if (!FTransport) FError = Module.Loaded() ? "its module made no transport" : Module.Error();
+    } catch (const std::exception& Error) {
+      FError = Error.what();
+    }
+    return FTransport.get();
+  }
+
+  // Loaded once and never unloaded: libcurl and the TLS libraries behind it keep thread-local
+  // state and handlers that must not vanish before the process ends.
+  static const TKeloModule& WebModule() {
+    static const TKeloModule* const Module = new TKeloModule(TKeloModule::ProgramFolder() + "kelo_host_web.so");
+    return *Module;
+  }
+
+  std::string FOrigin;
+  TPlayerWebNotice FNotice;
+  std::mutex FLock;
+  std::unique_ptr<IPlayerHTTPTransport> FTransport;
+  std::string FError;
+};
+
+namespace {
+
+// What the transport's pacing has to say, as a note on standard error.
+void PrintPacingNotice(const char* Notice) noexcept {
+  try {
+    std::fprintf(stderr, "kelo-host: %s\n", HostText(std::string_view(Notice)).c_str());
+  } catch (...) {
+  }
+}
+
+}  // namespace
+#endif
+
 TKeloHostWeb::TKeloHostWeb(TPlayerCore& Core, const TKeloHostOptions& Options) {
   if (Options.Offline) {
     Core.SetServiceOffered(IKELOServiceHTTPClient::IID, false);
@@ -181,23 +271,21 @@ TKeloHostWeb::TKeloHostWeb(TPlayerCore& Core, const TKeloHostOptions& Options) {
   }
   std::shared_ptr<IPlayerHTTPTransport> Transport;
   if (!Options.WebAnswers.empty()) {
-    Transport = std::make_shared<TKeloHostAnswerFiles>(PathOf(Options.WebAnswers));
+    Transport = std::make_shared<TKeloHostAnswerFiles>(PathOf(Options.WebAnswers), Options.Quiet);
   } else {
 #if defined(KELO_HOST_CURL)
-    auto Curl = std::make_shared<TPlayerCurlTransport>();
-    if (!Options.WebOrigin.empty()) {
-      if (!PlayerIsOrigin(Options.WebOrigin))
-        throw EKELOError("--web-origin needs a scheme and a host, such as http://127.0.0.1:8080, not " +
-                         Options.WebOrigin);
-      Curl->SetOriginOverride(UTF8ToText(Options.WebOrigin));
-    }
-    Transport = std::move(Curl);
+    if (!Options.WebOrigin.empty() && !PlayerIsOrigin(Options.WebOrigin))
+      throw EKELOError("--web-origin needs a scheme and a host, such as http://127.0.0.1:8080, not " +
+                       Options.WebOrigin);
+    Transport =
+        std::make_shared<TKeloHostLoadedTransport>(Options.WebOrigin, Options.Quiet ? nullptr : &PrintPacingNotice);
 #else
     if (!Options.WebOrigin.empty()) throw EKELOError("--web-origin: this build has no network transport");
     Transport = std::make_shared<TKeloHostNoTransport>();
 #endif
   }
-  FRecorder = std::make_shared<TRecorder>(std::move(Transport), Options.Quiet);
+  FRecorder = std::make_shared<TRecorder>(std::move(Transport), Options.Quiet,
+                                          Options.WebAnswers.empty() ? Options.WebOrigin : std::string());
   Core.HTTPClient().SetTransport(FRecorder);
 }
 

@@ -2,8 +2,11 @@
 // the requests it carried.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+
+#include "tools/kelo-host/KeloHost.DiscSets.h"
 
 #include "tools/kelo-host/KeloHost.Options.h"
 
@@ -14,6 +17,7 @@ struct TKeloHostWebReport {
   int Requests = 0;
   bool LastFailed = false;   // the last request got no answer (unreachable, a failing status)
   std::string LastReason;    // the transport's reason for that
+  std::map<std::string, TKeloHostDiscSet> DiscSets;  // by disc id, from the disc lookups' answers
 };
 
 class TKeloHostWeb {

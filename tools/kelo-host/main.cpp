@@ -33,14 +33,16 @@ void PrintHelp(FILE* Out) {
     else
       std::fprintf(Out, "  %-*s %s\n", Column, Line.c_str(), Command.Summary);
   }
+  std::fprintf(Out, "  %-*s %s\n", Column, "help COMMAND", "the help of one command (or: COMMAND --help)");
   std::fprintf(Out, "\noptions (before, between or after the command's arguments):\n%s", OptionsHelp().c_str());
   std::fprintf(Out,
                "\nWithout --demo, --drives or --image: %s.\n"
                "The profile folder defaults to\n  %s.\n"
                "%s"
-               "\nexit status: 0 done, 1 the command failed (for rip D DIR: a track failed),\n"
-               "2 wrong arguments, 3 the plugin cannot be loaded or started; an interrupted\n"
-               "rip ends as the signal does.\n"
+               "\nexit status: 0 done, 1 the command failed (for rip D DIR: a track failed; a\n"
+               "file named by an option cannot be read), 2 wrong arguments, 3 the plugin\n"
+               "cannot be loaded or started; an interrupted rip ends as the signal does, and\n"
+               "a closed pipe on standard output as SIGPIPE does.\n"
                "\nexamples:\n"
                "  kelo-host --demo tracks D\n"
                "  kelo-host --demo rip 'D:\\AudioCD:04.cda' track.wav\n"
@@ -80,7 +82,12 @@ int Run(const std::vector<std::string>& ProgramArgs) {
   }
   const bool HelpCommand = !Args.empty() && Args.front() == "help";
   if (HelpCommand) Args.erase(Args.begin());
-  if (Options.Help || HelpCommand || Args.empty()) {
+  if (Args.empty() && !Options.Help && !HelpCommand) {
+    std::fprintf(stderr, "usage: kelo-host [options] COMMAND [ARGS...]\n"
+                         "(kelo-host --help lists the commands and the options)\n");
+    return KeloHostExitUsage;
+  }
+  if (Options.Help || HelpCommand) {
     if (Args.empty()) {
       PrintHelp(stdout);
       return KeloHostExitOK;
@@ -93,11 +100,11 @@ int Run(const std::vector<std::string>& ProgramArgs) {
 
   MountDriveSources(Options);
   TKeloHostSession Session(Options);
-  if (!Session.Ready()) return Fail(Session.Error(), KeloHostExitModule);
-  // "plugin" shows what a failed start-up left registered, and "cache" serves a user whose cache
-  // stops the plugin; every other command needs all of it.
+  if (Command.StartsSessionItself) return Command.Run(Session, Args);
+  if (!Session.Start()) return Fail(Session.Error(), KeloHostExitModule);
+  // "plugin" shows what a failed start-up left registered; every other command needs all of it.
   const std::string Name = Command.Name;
-  if (Failed(Session.StartupResult()) && Name != "plugin" && Name != "cache")
+  if (Failed(Session.StartupResult()) && Name != "plugin")
     return Fail("the plugin did not start (" + ResultText(Session.StartupResult()) +
                     "): the player's core refused one of its extensions or services, or memory ran out "
                     "(\"kelo-host plugin\" shows what it registered)",
@@ -113,8 +120,11 @@ int EndWith(int Code) {
 }  // namespace
 
 int main(int ArgCount, char** ArgValues) {
+  IgnoreBrokenPipe();
   try {
-    return EndWith(Run(ProgramArguments(ArgCount, ArgValues)));
+    const int Code = Run(ProgramArguments(ArgCount, ArgValues));
+    FinishStandardOutput();
+    return EndWith(Code);
   } catch (const EKeloHostFailure& Failure) {
     return EndWith(Fail(Failure.Message, Failure.ExitCode));
   } catch (const std::exception& Error) {

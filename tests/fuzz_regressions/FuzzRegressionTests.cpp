@@ -49,6 +49,8 @@ const TFinding Findings[] = {
     // A WAVE of 58 channels that gave no length was measured by decoding into a stereo buffer
     // (a heap overflow) before its channels were checked.
     {"ImageManyChannelsWithoutLength", FuzzImage, "image/many-channels-without-length"},
+    // A FLAC file claiming more samples than any disc holds was refused without naming the sheet.
+    {"ImageSoundLongerThanADisc", FuzzImage, "image/sound-longer-than-a-disc"},
 #endif
 };
 

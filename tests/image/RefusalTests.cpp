@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/bass/image/KELOImageLayout.h"
 #include "tests/image/ImageTestSupport.h"
 #include "tests/image/NrgImages.h"
 
@@ -276,6 +277,13 @@ const TRefusal Refusals[] = {
      },
      "",
      {"longer than 100 hours"}},
+    {"a sheet's file longer than any disc",
+     [](const TTempFolder& Folder) {
+       WriteSparse(Folder / "huge.bin", uint64_t{KELOImageMaxSectors + 1} * Sector);
+       return Cue(Folder, "REM far too long\nFILE huge.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+     },
+     ":2:",
+     {"@/huge.bin\" is too large for a disc"}},
     {"a table's silence longer than any disc",
      [](const TTempFolder& Folder) {
        WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nSILENCE 5000:00:00\nSILENCE 5000:00:00\n");

@@ -41,6 +41,7 @@ std::string TwoDigits(int32_t Number) { return (Number < 10 ? "0" : "") + std::t
 
 struct TSheetFile {
   std::string Path;
+  int32_t Line = 0;  // of its FILE line
   std::shared_ptr<const TKELOImageFile> File;
   bool Sound = false;
   bool Swap = false;
@@ -134,6 +135,7 @@ class TCueReader {
     if (Name.empty()) Fail("FILE names no file");
     CheckName(Name);
     TSheetFile File;
+    File.Line = FLine;
     std::string Note;
     File.Path = KELOImageLocate(FPath, Name, Note);
     if (!Note.empty()) FNotes.push_back(FPath + ":" + std::to_string(FLine) + ": " + Note);
@@ -304,7 +306,7 @@ class TCueReader {
     if (FTracks.empty()) throw EKELOImageError(FPath + ": the sheet names no TRACK");
     if (!Track()->Index1) Fail(Track()->Line, "track " + TwoDigits(Track()->Number) + " has no INDEX 01");
     for (const TSheetFile& File : FFiles)
-      if (File.Sectors() > KELOImageMaxSectors) throw EKELOImageError("\"" + File.Path + "\" is too large for a disc");
+      if (File.Sectors() > KELOImageMaxSectors) Fail(File.Line, "\"" + File.Path + "\" is too large for a disc");
     const std::vector<int32_t> Session = Sessions();
     TKELOImageLayout Layout;
     std::vector<TKELOImageTrack> Tracks;

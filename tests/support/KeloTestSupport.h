@@ -31,3 +31,7 @@ TResult CallSlot(void* Interface, int Index, TArgs... Args) {
 
 // UTF-8 of a UTF-16 text, for messages.
 std::string Narrow(std::u16string_view Text);
+
+// Bytes written for Windows-1252 (its undefined bytes as the C1 controls of the same value) in the
+// ANSI code page the tests run under: unchanged on a Windows-1252 system, UTF-8 natively.
+std::string AnsiOfWindows1252(std::string_view Bytes);

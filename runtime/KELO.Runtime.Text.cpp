@@ -16,28 +16,7 @@ constexpr char16_t ReplacementCharacter = 0xFFFD;
 bool IsHighSurrogate(char32_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t Unit) { return Unit >= 0xDC00 && Unit <= 0xDFFF; }
 
-#if !defined(_WIN32)
-// Windows-1252 from 0x80 to 0x9F; every other byte is the code point of the same value. The five
-// bytes the code page leaves undefined keep their C1 control, as the system's table does.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t Windows1252ToCharacter(unsigned char Byte) {
-  if (Byte >= 0x80 && Byte <= 0x9F) return Windows1252High[Byte - 0x80];
-  return Byte;
-}
-
-// The byte of Character in Windows-1252, or -1 when it has none.
-int CharacterToWindows1252(char16_t Character) {
-  if (Character < 0x80 || (Character >= 0xA0 && Character <= 0xFF)) return Character;
-  for (int Index = 0; Index < 32; ++Index)
-    if (Windows1252High[Index] == Character) return 0x80 + Index;
-  return -1;
-}
-#else
+#if defined(_WIN32)
 int CheckedLength(size_t Length) {
   if (Length > static_cast<size_t>(std::numeric_limits<int>::max())) throw EKELOError("Text is too long to convert");
   return static_cast<int>(Length);
@@ -135,15 +114,19 @@ TInteger ParseIntegerDef(std::basic_string_view<TChar> Digits, TInteger Default)
 
 }  // namespace
 
+// Where no system says otherwise, the ANSI code page is UTF-8.
+constexpr uint32_t UTF8CodePage = 65001;
+
 uint32_t AnsiCodePage() {
 #if defined(_WIN32)
   return GetACP();
 #else
-  return 1252;
+  return UTF8CodePage;
 #endif
 }
 
 std::u16string AnsiToText(std::string_view Ansi) {
+  if (AnsiCodePage() == UTF8CodePage) return UTF8ToText(Ansi);
   std::u16string Text;
 #if defined(_WIN32)
   if (Ansi.empty()) return Text;
@@ -152,14 +135,13 @@ std::u16string AnsiToText(std::string_view Ansi) {
   if (Needed <= 0) throw EKELOError("Cannot convert ANSI text");
   Text.resize(static_cast<size_t>(Needed));
   MultiByteToWideChar(CP_ACP, 0, Ansi.data(), Length, reinterpret_cast<wchar_t*>(Text.data()), Needed);
-#else
-  Text.reserve(Ansi.size());
-  for (const char Byte : Ansi) Text.push_back(Windows1252ToCharacter(static_cast<unsigned char>(Byte)));
 #endif
   return Text;
 }
 
 std::string TextToAnsi(std::u16string_view Text) {
+  // A system set to UTF-8 has every character (and Windows takes no "?" for it).
+  if (AnsiCodePage() == UTF8CodePage) return TextToUTF8(Text);
   std::string Ansi;
 #if defined(_WIN32)
   if (Text.empty()) return Ansi;
@@ -170,12 +152,6 @@ std::string TextToAnsi(std::u16string_view Text) {
   if (Needed <= 0) throw EKELOError("Cannot convert text to ANSI");
   Ansi.resize(static_cast<size_t>(Needed));
   WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide, Length, Ansi.data(), Needed, "?", nullptr);
-#else
-  Ansi.reserve(Text.size());
-  ForEachCodePoint(Text, [&Ansi](char32_t CodePoint) {
-    const int Byte = CodePoint < 0x10000 ? CharacterToWindows1252(static_cast<char16_t>(CodePoint)) : -1;
-    Ansi.push_back(Byte < 0 ? '?' : static_cast<char>(Byte));
-  });
 #endif
   return Ansi;
 }

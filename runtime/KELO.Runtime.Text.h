@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-// The number of the ANSI code page the conversions below use (1252 except on Windows).
+// The number of the ANSI code page the conversions below use: the system's on Windows, elsewhere
+// 65001, UTF-8 (as on a Windows system set to UTF-8), so that no letter is lost.
 uint32_t AnsiCodePage();
 
-// The system's ANSI code page to UTF-16. On Windows the system's own conversion; elsewhere
-// Windows-1252 with its full table, the five bytes Windows-1252 leaves undefined (0x81 0x8D 0x8F
-// 0x90 0x9D) mapping to the C1 controls of the same value, as Windows itself does.
+// The system's ANSI code page to UTF-16: on Windows the system's own conversion; UTF-8 as
+// UTF8ToText reads it wherever the code page is UTF-8.
 std::u16string AnsiToText(std::string_view Ansi);
 
-// UTF-16 to the ANSI code page; characters the code page lacks become "?".
+// UTF-16 to the ANSI code page; characters the code page lacks become "?" (UTF-8 lacks none).
 std::string TextToAnsi(std::u16string_view Text);
 
 // UTF-8 to UTF-16, the same code on every system. Invalid bytes, overlong forms, encoded

@@ -8,14 +8,14 @@
 #   SECONDS   how long each target runs (default 60)
 #   --fork N  run the targets one after another, each with N worker processes (long runs);
 #             without it every target runs at the same time in a single process of its own
-#   TARGET    cdtext cuesheet uri musicbrainz localdb (default: all)
+#   TARGET    cdtext cuesheet uri musicbrainz localdb image (default: all)
 # New inputs the fuzzer finds are kept in build/fuzz/corpus/<target>/ and reused by later runs.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 source "$root/scripts/cmake-cache.sh"
-all_targets=(cdtext cuesheet uri musicbrainz localdb)
+all_targets=(cdtext cuesheet uri musicbrainz localdb image)
 
 seconds=60
 fork=0
@@ -57,12 +57,33 @@ make_answer_pairs() {
   done
 }
 
+# The image target reads a kind byte, the image and the files beside it (fuzz/KELO.Fuzz.Targets.h):
+# the fixtures' sheets and tables become images of their kind, their CD-Text packs the file a
+# sheet names.
+make_image_seeds() {
+  local out="$build/seeds/image" file separator='\0\0FILE\0\0'
+  rm -rf "$out"; mkdir -p "$out"
+  for file in "$fixtures"/cue/*/*.cue; do
+    [ -f "$file" ] && { printf c; cat "$file"; } >"$out/cue-$(basename "$file")"
+  done
+  for file in "$fixtures"/cdtext/toc/*.toc; do
+    [ -f "$file" ] && { printf t; cat "$file"; } >"$out/toc-$(basename "$file")"
+  done
+  for file in "$fixtures"/cdtext/raw/*; do
+    [ -f "$file" ] || continue
+    { printf 'cCDTEXTFILE "disc.cdt"\nFILE "audio.bin" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n'
+      printf "$separator"; head -c 9408 /dev/zero; printf "$separator$separator$separator"; cat "$file"
+    } >"$out/cdtext-$(basename "$file")"
+  done
+}
+
 # seed_folders TARGET: the fixture folders (and generated seeds) beside the committed corpus.
 seed_folders() {
   case "$1" in
     cdtext) echo "$fixtures/cdtext/raw $fixtures/cue" ;;
     cuesheet) echo "$fixtures/cue" ;;
     musicbrainz) echo "$fixtures/musicbrainz $build/seeds/musicbrainz" ;;
+    image) echo "$build/seeds/image" ;;
     *) echo "" ;;
   esac
 }
@@ -71,6 +92,7 @@ seed_folders() {
 max_len() {
   case "$1" in
     musicbrainz) echo 65536 ;;
+    image) echo 16384 ;;
     uri) echo 4096 ;;
     *) echo 8192 ;;
   esac
@@ -78,6 +100,7 @@ max_len() {
 
 [ -d "$fixtures" ] || echo "note: $fixtures is missing; the targets run on their own corpora only"
 [ -d "$fixtures/musicbrainz" ] && make_answer_pairs
+[ -d "$fixtures/cue" ] && make_image_seeds
 
 # Leaks end a run like crashes do; UBSan findings stop at once.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

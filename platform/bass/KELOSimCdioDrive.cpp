@@ -2,7 +2,6 @@
 
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>
-#include <cdio/logging.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,47 +12,17 @@
 
 #include "platform/bass/KELOSimBASS.h"
 #include "platform/bass/KELOSimText.h"
+#include "platform/bass/image/KELOImageCDTextPacks.h"
+#include "platform/bass/image/KELOImageLibcdioLog.h"
 
 namespace {
 
 constexpr int32_t SectorBytes = CDIO_CD_FRAMESIZE_RAW;  // 2352
 constexpr int32_t LeadIn = CDIO_PREGAP_SECTORS;         // 150: frame addresses are sector numbers + 150
-// Sectors one read fetches: images read fastest in large pieces; drives take at most about 64 KiB
-// per command.
-constexpr uint32_t ImageReadSectors = 64;
+// Sectors one read fetches: drives take at most about 64 KiB per command.
 constexpr uint32_t DeviceReadSectors = 26;
 // How often a machine's drive is asked whether its disc changed.
 constexpr std::chrono::milliseconds DeviceCheckInterval{1000};
-
-// libcdio reports through a log handler; what it said on this thread since the last open says
-// why the open failed, and nothing is printed.
-thread_local std::string LibcdioMessages;
-
-void KeepMessage(cdio_log_level_t Level, const char Message[]) {
-  constexpr size_t MaxMessages = 400;
-  if (Level < CDIO_LOG_INFO || !Message || LibcdioMessages.size() >= MaxMessages) return;
-  std::string Text = Message;
-  std::replace(Text.begin(), Text.end(), '\n', ' ');
-  while (!Text.empty() && Text.back() == ' ') Text.pop_back();
-  LibcdioMessages += (LibcdioMessages.empty() ? "" : "; ") + Text;
-}
-
-void QuietLibcdio() {
-  static std::once_flag Once;
-  std::call_once(Once, [] { cdio_log_set_handler(KeepMessage); });
-}
-
-std::string Lowercase(std::string Text) {
-  for (char& Character : Text)
-    if (Character >= 'A' && Character <= 'Z') Character = static_cast<char>(Character - 'A' + 'a');
-  return Text;
-}
-
-driver_id_t ImageDriver(const std::string& Path) {
-  const std::string Extension = Lowercase(std::filesystem::path(Path).extension().string());
-  if (Extension == ".nrg") return DRIVER_NRG;
-  return DRIVER_UNKNOWN;
-}
 
 std::shared_ptr<const std::string> Shared(std::string Text) {
   return std::make_shared<const std::string>(std::move(Text));
@@ -71,11 +40,12 @@ class TKELOSimCdioHandle {
  public:
   // Null, with libcdio's reason in Message, when the source cannot be opened.
   static std::shared_ptr<TKELOSimCdioHandle> Open(const std::string& Source, driver_id_t Driver, std::string& Message) {
-    QuietLibcdio();
-    LibcdioMessages.clear();
+    KELOQuietLibcdio();
+    KELOTakeLibcdioMessages();
     CdIo_t* Handle = cdio_open(Source.c_str(), Driver);
     if (!Handle) {
-      Message = LibcdioMessages.empty() ? "libcdio cannot open it" : "libcdio: " + LibcdioMessages;
+      const std::string Said = KELOTakeLibcdioMessages();
+      Message = Said.empty() ? "libcdio cannot open it" : "libcdio: " + Said;
       return nullptr;
     }
     return std::shared_ptr<TKELOSimCdioHandle>(new TKELOSimCdioHandle(Handle, Source));
@@ -88,11 +58,6 @@ class TKELOSimCdioHandle {
   CdIo_t* Get() const { return FHandle; }
   const std::string& Source() const { return FSource; }
   std::mutex& Lock() { return FLock; }
-  bool Image() const {
-    const driver_id_t Driver = cdio_get_driver_id(FHandle);
-    return Driver == DRIVER_NRG;
-  }
-  uint32_t ReadSectors() const { return Image() ? ImageReadSectors : DeviceReadSectors; }
 
  private:
   TKELOSimCdioHandle(CdIo_t* Handle, std::string Source) : FHandle(Handle), FSource(std::move(Source)) {}
@@ -143,41 +108,15 @@ TSourceDisc ReportedDisc(CdIo_t* Handle) {
   return Disc;
 }
 
-// An image keeps the sectors of its tracks, so a data session after the audio mostly follows the
-// audio directly; on the pressed disc the session gap lies between them. Unless the image records
-// its sessions, the trailing data tracks and the lead-out move back until the gap is there.
-void AddSessionGap(CdIo_t* Handle, TSourceDisc& Disc) {
-  lsn_t LastSession = 0;
-  if (cdio_get_last_session(Handle, &LastSession) == DRIVER_OP_SUCCESS && LastSession > 0) return;
-  TKELOSimTOC& TOC = Disc.TOC;
-  size_t FirstTrailingData = TOC.TrackStarts.size();
-  while (FirstTrailingData > 0 && TOC.DataTracks[FirstTrailingData - 1]) --FirstTrailingData;
-  if (FirstTrailingData == 0 || FirstTrailingData == TOC.TrackStarts.size()) return;
-  const size_t LastAudio = FirstTrailingData - 1;
-  const int32_t AudioEnd = TOC.TrackStarts[LastAudio] + static_cast<int32_t>(Disc.Extents[LastAudio].Sectors);
-  const int32_t Missing = KELOSimSessionGap - (TOC.TrackStarts[FirstTrailingData] - AudioEnd);
-  if (Missing <= 0) return;
-  for (size_t Index = FirstTrailingData; Index < TOC.TrackStarts.size(); ++Index) TOC.TrackStarts[Index] += Missing;
-  TOC.LeadOut += Missing;
-}
-
-// The disc an image stands for.
-TSourceDisc ImageDisc(CdIo_t* Handle) {
-  TSourceDisc Disc = ReportedDisc(Handle);
-  if (Disc.TOC.TrackStarts.empty()) return Disc;
-  AddSessionGap(Handle, Disc);
-  return Disc;
-}
-
 // ---- CD-Text ---------------------------------------------------------------------------------
 
-// libcdio gives the texts in UTF-8; BASSCD hands them on in Windows-1252.
+// libcdio gives the texts in UTF-8; BASSCD hands them on in the ANSI code page.
 std::string GenreOf(const cdtext_t* Text) {
   if (const char* Value = cdtext_get_const(Text, CDTEXT_FIELD_GENRE, 0); Value && *Value)
-    return KELOSimUTF8ToWindows1252(Value);
-  const cdtext_genre_t Code = cdtext_get_genre(Text);
-  if (Code <= CDTEXT_GENRE_UNDEFINED) return {};
-  const char* Name = cdtext_genre2str(Code);
+    return KELOSimAnsiOfUTF8(Value);
+  // Held as a number until it is known to name a genre: a disc may give any code.
+  const int Code = cdtext_get_genre(Text);
+  const char* Name = Code > 0 ? KELOImageGenreName(static_cast<uint32_t>(Code)) : nullptr;
   return Name ? Name : "";
 }
 
@@ -195,7 +134,7 @@ std::vector<TKELOSimCDTextItem> CDTextItems(CdIo_t* Handle, const TKELOSimTOC& T
   if (!Text) return Items;
   const auto Add = [&](const char* Tag, int32_t Track, cdtext_field_t Field) {
     const char* Value = cdtext_get_const(Text, Field, static_cast<track_t>(Track));
-    if (Value && *Value) Items.push_back({Tag, Track, KELOSimUTF8ToWindows1252(Value)});
+    if (Value && *Value) Items.push_back({Tag, Track, KELOSimAnsiOfUTF8(Value)});
   };
   for (const TField& Field : Numbered) Add(Field.Tag, 0, Field.Field);
   if (std::string Genre = GenreOf(Text); !Genre.empty()) Items.push_back({"GENRE", 0, std::move(Genre)});
@@ -215,12 +154,11 @@ std::vector<TKELOSimCDTextItem> CDTextItems(CdIo_t* Handle, const TKELOSimTOC& T
 // past its extent in the source are the silence the disc has there.
 class TKELOSimCdioSource final : public TKELOSimDiscSource {
  public:
-  // Reads the table of contents and the CD-Text through Handle. An image is read as the disc it
-  // stands for: with the session gap before a trailing data session in the table of contents.
+  // Reads the table of contents and the CD-Text through Handle.
   explicit TKELOSimCdioSource(std::shared_ptr<TKELOSimCdioHandle> Handle) : FHandle(std::move(Handle)) {
     std::lock_guard Guard(FHandle->Lock());
     CdIo_t* Source = FHandle->Get();
-    TSourceDisc Disc = FHandle->Image() ? ImageDisc(Source) : ReportedDisc(Source);
+    TSourceDisc Disc = ReportedDisc(Source);
     if (Disc.TOC.TrackStarts.empty() || !KELOSimValidTOC(Disc.TOC)) return;
     FTOC = std::move(Disc.TOC);
     FExtents = std::move(Disc.Extents);
@@ -229,7 +167,7 @@ class TKELOSimCdioSource final : public TKELOSimDiscSource {
 
   const TKELOSimTOC& TOC() const override { return FTOC; }
   std::vector<TKELOSimCDTextItem> CDText() const override { return FCDText; }
-  uint32_t ReadSize() const override { return FHandle->ReadSectors(); }
+  uint32_t ReadSize() const override { return DeviceReadSectors; }
 
   bool ReadSectors(size_t TrackIndex, uint32_t First, uint32_t Count, uint8_t* Buffer) const override {
     const TTrackExtent& Extent = FExtents.at(TrackIndex);
@@ -250,27 +188,8 @@ class TKELOSimCdioSource final : public TKELOSimDiscSource {
 
 }  // namespace
 
-std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimCdioImage(const std::string& Path, std::string& Message) {
-  std::string Reason;
-  auto Handle = TKELOSimCdioHandle::Open(Path, ImageDriver(Path), Reason);
-  if (!Handle) {
-    Message = Path + ": cannot be opened as a disc image (" + Reason + ")";
-    return nullptr;
-  }
-  if (!Handle->Image()) {
-    Message = Path + ": is no disc image";
-    return nullptr;
-  }
-  auto Disc = std::make_shared<const TKELOSimTOCDisc>(std::make_shared<const TKELOSimCdioSource>(std::move(Handle)));
-  if (Disc->TrackCount() == 0) {
-    Message = Path + ": its table of contents is not a disc's";
-    return nullptr;
-  }
-  return Disc;
-}
-
 std::vector<std::string> KELOSimSystemDevices() {
-  QuietLibcdio();
+  KELOQuietLibcdio();
   std::vector<std::string> Devices;
   char** List = cdio_get_devices(DRIVER_DEVICE);
   if (!List) return Devices;

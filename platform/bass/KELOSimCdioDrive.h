@@ -1,5 +1,5 @@
-// Drives read through libcdio (native build only): disc images in nrg form and the machine's own
-// optical drives. libcdio is a drive source: it gives the table of contents,
+// The machine's own optical drives, read through libcdio (native build only). libcdio is a drive
+// source: it gives the table of contents,
 // the CD-Text and the sectors; the disc BASSCD shows is made of them by TKELOSimTOCDisc.
 #pragma once
 
@@ -14,10 +14,6 @@
 
 // A libcdio handle with the lock every use of it takes: libcdio handles are not for two threads.
 class TKELOSimCdioHandle;
-
-// Opens a disc image (.nrg by its extension, any other kind libcdio recognises); null, with the
-// reason in Message, when libcdio cannot open it or its table of contents is not a disc's.
-std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimCdioImage(const std::string& Path, std::string& Message);
 
 // The machine's optical drives as libcdio lists them: each once, by its real device path, sorted.
 std::vector<std::string> KELOSimSystemDevices();

@@ -75,7 +75,7 @@ KELOSIM_API int32_t KELOSim_GetDriveCount(void);
 // tracks and lengths from the table of contents (data tracks -1; the last audio track before a
 // trailing data session ends where the session gap begins), the identifiers computed from it
 // (kind 2 in the CDDB query form "ID TRACKS OFFSET... SECONDS", kind 6 the MusicBrainz disc id),
-// CD-Text (kind 4) as the tag list in Windows-1252 with every tag the disc holds, numbered by the
+// CD-Text (kind 4) as the tag list in the ANSI code page (UTF-8 natively) with every tag the disc holds, numbered by the
 // disc's own track numbers, no volume label. Reads retry a bad sector BASS_CONFIG_CD_RETRY times
 // (2 until set) and, with BASS_CONFIG_CD_SKIPERROR set, deliver silence for it; else the read
 // fails with 12. The control functions for discs below refuse them.

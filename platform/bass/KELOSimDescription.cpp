@@ -16,13 +16,13 @@
 //                                          the entries, in order, become the disc's CD-Text
 //   label TEXT                             the volume label
 //   image LETTER PATH                      a drive holding a disc image (cue/bin, toc or nrg, read
-//                                          through libcdio; native build only); a relative PATH is
+//                                          by the image reader; native build only); a relative PATH is
 //                                          taken from the description file's folder
 //
 // Tracks, ids, CD-Text and label belong to the disc named last; an image drive takes none of them. A disc line without tracks gives a
 // disc that cannot be read. Vendor, product, revision, ids and CD-Text are handed to BASSCD's callers
-// in Windows-1252, as the vendor's library does: characters outside it become "?" and \xHH bytes are
-// taken as they are. The label stays UTF-8.
+// in the system's ANSI code page, as the vendor's library does (UTF-8 in the native build; on
+// Windows characters outside the code page become "?"); \xHH bytes are taken as they are. The label stays UTF-8.
 #include "platform/bass/KELOSimDescription.h"
 
 #include <cstdio>
@@ -132,9 +132,7 @@ std::string AnsiText(const TWord& Word) {
   std::string Result;
   WalkWord(
       Word,
-      [&](const std::u32string& Characters) {
-        for (char32_t Character : Characters) Result += KELOSimWindows1252Of(Character);
-      },
+      [&](const std::u32string& Characters) { Result += KELOSimAnsiOf(Characters); },
       [&](char Byte) { Result += Byte; });
   return Result;
 }

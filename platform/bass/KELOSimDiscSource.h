@@ -14,7 +14,7 @@
 struct TKELOSimCDTextItem {
   std::string Tag;    // TITLE, PERFORMER, SONGWRITER, COMPOSER, ARRANGER, MESSAGE, GENRE, ISRC, UPC, DISCID
   int32_t Track = 0;  // the disc's own track number, 0 for the disc (UPC and DISCID: ignored)
-  std::string Text;   // Windows-1252
+  std::string Text;   // in the ANSI code page
 };
 
 // What the disc's subchannel tells of one track beside the table of contents.

@@ -15,7 +15,7 @@ std::shared_ptr<const TKELOSimTOCDisc> OpenImage(const std::string& Path, std::s
   return OpenKELOSimImage(Path, Message);
 }
 #else
-// Disc images are read natively only (our reader needs libsndfile, .nrg needs libcdio).
+// Disc images are read natively only (our reader needs libsndfile).
 std::shared_ptr<const TKELOSimDisc> OpenImage(const std::string& Path, std::string& Message) {
   Message = Path + ": disc images are not supported by this build";
   return nullptr;

@@ -1,11 +1,10 @@
 #include "platform/bass/KELOSimImageDrive.h"
 
+#include <cstdio>
 #include <filesystem>
 
-#include "platform/bass/KELOSimCdioDrive.h"
 #include "platform/bass/KELOSimImageSource.h"
 #include "platform/bass/KELOSimText.h"
-#include "platform/bass/image/KELOImageSyntax.h"
 
 namespace {
 
@@ -13,15 +12,11 @@ std::shared_ptr<const std::string> Shared(std::string Text) {
   return std::make_shared<const std::string>(std::move(Text));
 }
 
-bool ReadByOurReader(const std::string& Path) {
-  return KELOImageHasExtension(Path, ".CUE") || KELOImageHasExtension(Path, ".TOC");
-}
-
 }  // namespace
 
 std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
-  if (!ReadByOurReader(Path)) return OpenKELOSimCdioImage(Path, Message);
   TKELOImageOpened Opened = OpenKELOImage(Path);
+  for (const std::string& Note : Opened.Notes) std::fprintf(stderr, "%s\n", Note.c_str());
   if (!Opened.Image) {
     Message = std::move(Opened.Message);
     return nullptr;
@@ -38,6 +33,6 @@ TKELOSimImageDrive::TKELOSimImageDrive(int32_t Letter, const std::string& Path,
                                        std::shared_ptr<const TKELOSimTOCDisc> Disc)
     : FLetter(Letter),
       FVendor(Shared("Disc image")),
-      FProduct(Shared(KELOSimUTF8ToWindows1252(std::filesystem::path(Path).filename().string()))),
+      FProduct(Shared(KELOSimAnsiOfUTF8(std::filesystem::path(Path).filename().string()))),
       FRevision(Shared("")),
       FDisc(std::move(Disc)) {}

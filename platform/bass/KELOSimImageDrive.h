@@ -1,5 +1,5 @@
-// Drives holding a disc image for good: cue sheets and cdrdao .toc files through our own image
-// reader, .nrg images through libcdio (native build only).
+// Drives holding a disc image for good: cue sheets, cdrdao .toc files and Nero .nrg images through
+// our own image reader (native build only).
 #pragma once
 
 #include <memory>

@@ -46,7 +46,7 @@ std::vector<TKELOSimCDTextItem> CDTextOf(const TKELOImage& Image) {
   });
   std::vector<TKELOSimCDTextItem> Result;
   for (const TKELOImageText& Item : Items)
-    Result.push_back({TagOf(Item.Kind), Item.Track, KELOSimWindows1252OfUTF16(Item.Text)});
+    Result.push_back({TagOf(Item.Kind), Item.Track, KELOSimAnsiOfUTF16(Item.Text)});
   return Result;
 }
 
@@ -61,19 +61,6 @@ TKELOSimTOC TOCOf(const TKELOImage& Image) {
 }
 
 }  // namespace
-
-std::string KELOSimWindows1252OfUTF16(std::u16string_view Text) {
-  std::string Result;
-  Result.reserve(Text.size());
-  for (size_t Index = 0; Index < Text.size(); ++Index) {
-    char32_t Character = Text[Index];
-    const bool High = Character >= 0xD800 && Character < 0xDC00;
-    if (High && Index + 1 < Text.size() && Text[Index + 1] >= 0xDC00 && Text[Index + 1] < 0xE000)
-      Character = 0x10000 + ((Character - 0xD800) << 10) + (Text[++Index] - 0xDC00);
-    Result += KELOSimWindows1252Of(Character);
-  }
-  return Result;
-}
 
 TKELOSimImageSource::TKELOSimImageSource(std::unique_ptr<const TKELOImage> Image)
     : FImage(std::move(Image)), FTOC(TOCOf(*FImage)), FCDText(CDTextOf(*FImage)) {}

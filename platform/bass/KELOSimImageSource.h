@@ -24,6 +24,3 @@ class TKELOSimImageSource final : public TKELOSimDiscSource {
   TKELOSimTOC FTOC;
   std::vector<TKELOSimCDTextItem> FCDText;
 };
-
-// The text of a CD-Text item in Windows-1252: what that code page lacks becomes "?".
-std::string KELOSimWindows1252OfUTF16(std::u16string_view Text);

@@ -1,5 +1,9 @@
 #include "platform/bass/KELOSimText.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 // One UTF-8 character at Index; none when malformed, and Index is not moved then.
@@ -23,17 +27,89 @@ std::optional<char32_t> NextCharacter(std::string_view Text, size_t& Index) {
   return Value;
 }
 
+void AppendUTF8(char32_t Character, std::string& Text) {
+  if (Character < 0x80) {
+    Text += static_cast<char>(Character);
+  } else if (Character < 0x800) {
+    Text += static_cast<char>(0xC0 | Character >> 6);
+    Text += static_cast<char>(0x80 | (Character & 0x3F));
+  } else if (Character < 0x10000) {
+    Text += static_cast<char>(0xE0 | Character >> 12);
+    Text += static_cast<char>(0x80 | (Character >> 6 & 0x3F));
+    Text += static_cast<char>(0x80 | (Character & 0x3F));
+  } else {
+    Text += static_cast<char>(0xF0 | Character >> 18);
+    Text += static_cast<char>(0x80 | (Character >> 12 & 0x3F));
+    Text += static_cast<char>(0x80 | (Character >> 6 & 0x3F));
+    Text += static_cast<char>(0x80 | (Character & 0x3F));
+  }
+}
+
+// A character that is none (a malformed byte, a lone surrogate) stands as "?".
+constexpr char32_t NoCharacter = 0xFFFFFFFF;
+
+#if defined(_WIN32)
+std::string SystemAnsiOf(std::u32string_view Characters) {
+  std::wstring Wide;
+  for (const char32_t Character : Characters) {
+    if (Character == NoCharacter) {
+      Wide += L'?';
+    } else if (Character >= 0x10000) {
+      Wide += static_cast<wchar_t>(0xD800 + ((Character - 0x10000) >> 10));
+      Wide += static_cast<wchar_t>(0xDC00 + ((Character - 0x10000) & 0x3FF));
+    } else {
+      Wide += static_cast<wchar_t>(Character);
+    }
+  }
+  if (Wide.empty()) return {};
+  const int Length = static_cast<int>(Wide.size());
+  // No best fit: a character the code page lacks must not turn into a look-alike.
+  const int Needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide.data(), Length, nullptr, 0, "?", nullptr);
+  if (Needed <= 0) return std::string(Wide.size(), '?');
+  std::string Ansi(static_cast<size_t>(Needed), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide.data(), Length, Ansi.data(), Needed, "?", nullptr);
+  return Ansi;
+}
+#endif
+
 }  // namespace
 
-char KELOSimWindows1252Of(char32_t Character) {
-  if (Character < 0x80 || (Character >= 0xA0 && Character <= 0xFF)) return static_cast<char>(Character);
-  static constexpr char32_t Upper[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  for (int Index = 0; Index < 32; ++Index)
-    if (Upper[Index] == Character) return static_cast<char>(0x80 + Index);
-  return '?';
+std::string KELOSimAnsiOf(std::u32string_view Characters) {
+#if defined(_WIN32)
+  if (GetACP() != CP_UTF8) return SystemAnsiOf(Characters);
+#endif
+  std::string Text;
+  Text.reserve(Characters.size());
+  for (const char32_t Character : Characters) {
+    if (Character == NoCharacter)
+      Text += '?';
+    else
+      AppendUTF8(Character, Text);
+  }
+  return Text;
+}
+
+std::string KELOSimAnsiOfUTF8(std::string_view Text) {
+  std::u32string Characters;
+  for (size_t Index = 0; Index < Text.size();) {
+    const auto Character = NextCharacter(Text, Index);
+    Characters += Character ? *Character : NoCharacter;
+    if (!Character) ++Index;
+  }
+  return KELOSimAnsiOf(Characters);
+}
+
+std::string KELOSimAnsiOfUTF16(std::u16string_view Text) {
+  std::u32string Characters;
+  for (size_t Index = 0; Index < Text.size(); ++Index) {
+    const char32_t Unit = Text[Index];
+    const bool High = Unit >= 0xD800 && Unit < 0xDC00;
+    if (High && Index + 1 < Text.size() && Text[Index + 1] >= 0xDC00 && Text[Index + 1] < 0xE000)
+      Characters += 0x10000 + ((Unit - 0xD800) << 10) + (Text[++Index] - 0xDC00);
+    else
+      Characters += Unit >= 0xD800 && Unit < 0xE000 ? NoCharacter : Unit;
+  }
+  return KELOSimAnsiOf(Characters);
 }
 
 std::optional<std::u32string> KELOSimDecodeUTF8(std::string_view Text) {
@@ -44,18 +120,4 @@ std::optional<std::u32string> KELOSimDecodeUTF8(std::string_view Text) {
     Characters += *Character;
   }
   return Characters;
-}
-
-std::string KELOSimUTF8ToWindows1252(std::string_view Text) {
-  std::string Result;
-  for (size_t Index = 0; Index < Text.size();) {
-    const auto Character = NextCharacter(Text, Index);
-    if (!Character) {
-      Result += '?';
-      ++Index;
-      continue;
-    }
-    Result += KELOSimWindows1252Of(*Character);
-  }
-  return Result;
 }

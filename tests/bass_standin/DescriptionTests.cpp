@@ -6,6 +6,18 @@
 
 namespace {
 
+// The stand-in hands texts over in the system's ANSI code page: UTF-8 natively, Windows-1252 on
+// the Windows systems the tests run on.
+#if defined(_WIN32)
+const std::string EAcute = "\xE9", Euro = "\x80";
+#else
+const std::string EAcute = "\xC3\xA9", Euro = "\xE2\x82\xAC";
+#endif
+
+}  // namespace
+
+namespace {
+
 using Descriptions = BassStandIn;
 
 std::string Load(const std::string& Text, int32_t Expected) {
@@ -42,7 +54,7 @@ TEST_F(Descriptions, TheDemoFileMountsTheTwoDemoDrives) {
   EXPECT_STREQ(BASS_CD_GetID(0, BASS_CDID_MUSICBRAINZ), "bd4r5O9Mqm6Ie26gAzG6ltHMFrQ-");
   const std::string CDText = CDTextOf(0);
   EXPECT_EQ(CDText.substr(0, 48), std::string("TITLE0=KELO Demo Disc\0PERFORMER0=The Simulators\0", 48));
-  EXPECT_NE(CDText.find(std::string("TITLE4=Triangle Caf\xE9\0", 21)), std::string::npos);  // Windows-1252
+  EXPECT_NE(CDText.find("TITLE4=Triangle Caf" + EAcute + std::string(1, '\0')), std::string::npos);
   EXPECT_EQ(CDText.substr(CDText.size() - 3), std::string("s\0\0", 3));
   char Label[32];
   EXPECT_EQ(KELOSim_GetVolumeLabel(LetterD, Label, sizeof Label), 9);
@@ -96,7 +108,7 @@ TEST_F(Descriptions, EveryStatementAndWordFormIsRead) {
   EXPECT_STREQ(BASS_CD_GetID(2, BASS_CDID_CDDB), "02000102");
   EXPECT_STREQ(BASS_CD_GetID(2, BASS_CDID_MUSICBRAINZ), "abc");
   EXPECT_STREQ(BASS_CD_GetID(2, 1), "0123456789012");
-  EXPECT_EQ(CDTextOf(2), std::string("TITLE0=Plain\0TITLE1=Raw \xFF\x01 and \x80\0\0", 34));
+  EXPECT_EQ(CDTextOf(2), std::string("TITLE0=Plain\0TITLE1=Raw \xFF\x01 and ", 31) + Euro + std::string(2, '\0'));
   char Label[32];
   EXPECT_EQ(KELOSim_GetVolumeLabel(LetterF, Label, sizeof Label), 10);
   EXPECT_STREQ(Label, "Caf\xC3\xA9 Disc");

@@ -25,6 +25,9 @@ struct TFuzzTarget {
 const TFuzzTarget Targets[] = {
     {"cdtext", FuzzCDText}, {"cuesheet", FuzzCueSheet}, {"uri", FuzzTrackURI},
     {"musicbrainz", FuzzMusicBrainz}, {"localdb", FuzzLocalDB},
+#if defined(KELO_FUZZ_IMAGE)
+    {"image", FuzzImage},
+#endif
 };
 
 // A finding: the input a target failed on, kept under inputs/<target>/ as libFuzzer minimised it.
@@ -38,6 +41,17 @@ const TFinding Findings[] = {
     // A track artist U+FFFF came back as U+FFFD: SQLite's own conversion to UTF-16 replaces
     // U+FFFE and U+FFFF, so the cache now converts the stored UTF-8 itself.
     {"LocalDBNoncharacterTrackArtist", FuzzLocalDB, "localdb/noncharacter-track-artist"},
+#if defined(KELO_FUZZ_IMAGE)
+    // An empty CD-Text file beside a sheet was read into a null buffer (memset of null).
+    {"ImageEmptyCDTextFile", FuzzImage, "image/empty-cdtextfile"},
+    // A genre pack's code past the last genre was loaded as a genre and named "(INVALID)".
+    {"ImageGenreCodeOutOfRange", FuzzImage, "image/genre-code-out-of-range"},
+    // A WAVE of 58 channels that gave no length was measured by decoding into a stereo buffer
+    // (a heap overflow) before its channels were checked.
+    {"ImageManyChannelsWithoutLength", FuzzImage, "image/many-channels-without-length"},
+    // A FLAC file claiming more samples than any disc holds was refused without naming the sheet.
+    {"ImageSoundLongerThanADisc", FuzzImage, "image/sound-longer-than-a-disc"},
+#endif
 };
 
 void PrintTo(const TFinding& Finding, std::ostream* Out) { *Out << Finding.Name; }
@@ -83,8 +97,11 @@ INSTANTIATE_TEST_SUITE_P(FuzzRegressions, FuzzFinding, ::testing::ValuesIn(Findi
 TEST(FuzzRegressions, EveryCommittedFindingHasItsTest) {
   std::set<std::string> Named;
   for (const TFinding& Finding : Findings) Named.insert(Finding.File);
-  for (const std::filesystem::path& File : FilesUnder(InputsFolder()))
-    EXPECT_EQ(Named.count(File.lexically_relative(InputsFolder()).generic_string()), 1u) << File;
+  for (const TFuzzTarget& Target : Targets) {
+    if (!std::filesystem::is_directory(InputsFolder() / Target.Name)) continue;
+    for (const std::filesystem::path& File : FilesUnder(InputsFolder() / Target.Name))
+      EXPECT_EQ(Named.count(File.lexically_relative(InputsFolder()).generic_string()), 1u) << File;
+  }
 }
 
 // The finding's fault in every field the cache stores, the CDDB identifier it looks discs up by
@@ -124,6 +141,19 @@ TEST(FuzzRegressions, FixturesReplayClean) {
       EXPECT_TRUE(ReplaysClean(FuzzMusicBrainz, DiscAnswer + '\0' + ReadFileBytes(Release),
                                Disc.filename().string() + " + " + Release.filename().string()));
   }
+#if defined(KELO_FUZZ_IMAGE)
+  // Sheets and tables as images of their kind; CD-Text packs in the file a sheet names.
+  const std::string Separator(KELOFuzzImagePartSeparator);
+  for (const std::filesystem::path& File : FilesUnder(FixturePath("cue")))
+    EXPECT_TRUE(ReplaysClean(FuzzImage, "c" + ReadFileBytes(File), File.string()));
+  for (const std::filesystem::path& File : FilesUnder(FixturePath("cdtext/toc")))
+    EXPECT_TRUE(ReplaysClean(FuzzImage, "t" + ReadFileBytes(File), File.string()));
+  for (const std::filesystem::path& File : FilesUnder(FixturePath("cdtext/raw")))
+    EXPECT_TRUE(ReplaysClean(FuzzImage,
+                             std::string(KELOFuzzImageSheetWithCDText) + Separator + std::string(4 * 2352, '\0') + Separator +
+                                 Separator + Separator + ReadFileBytes(File),
+                             File.string()));
+#endif
 }
 
 }  // namespace

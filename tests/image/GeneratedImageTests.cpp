@@ -84,6 +84,50 @@ TEST(DataSectors, FilesStoringLessThanASectorGetSyncAndHeader) {
   EXPECT_TRUE(std::equal(Sectors.begin() + 2 * Sector, Sectors.end(), PCM1.begin()));
 }
 
+// A FILE path that does not exist as written is found by its last part beside the sheet, and the
+// reader says so; one that does exist is read as written, without a word.
+TEST(SheetFiles, AFileNamedByAWindowsPathIsFoundBesideTheSheetWithANote) {
+  TTempFolder Folder;
+  WriteBytes(Folder / "Range.bin", Slice(PCM1, 0, 100));
+  WriteText(Folder / "disc.cue", "FILE \"D:\\MP3\\Ripados\\Range.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  const TKELOImageOpened Beside = OpenKELOImage(Folder / "disc.cue");
+  ASSERT_TRUE(Beside.Image) << Beside.Message;
+  ASSERT_EQ(Beside.Notes.size(), 1u);
+  EXPECT_EQ(Beside.Notes[0], Folder / "disc.cue" + ":1: \"D:\\MP3\\Ripados\\Range.bin\" does not exist; read \"" +
+                                 Folder / "Range.bin" + "\" beside the image instead");
+  EXPECT_EQ(ReadSectors(*Beside.Image, 0, 100), Slice(PCM1, 0, 100));
+
+  WriteText(Folder / "plain.cue", "FILE \"Range.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  const TKELOImageOpened AsWritten = OpenKELOImage(Folder / "plain.cue");
+  ASSERT_TRUE(AsWritten.Image);
+  EXPECT_TRUE(AsWritten.Notes.empty());
+
+  // Missing in both places: refused by the name the sheet wrote.
+  WriteText(Folder / "gone.cue", "FILE \"D:\\MP3\\Gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  const TKELOImageOpened Gone = OpenKELOImage(Folder / "gone.cue");
+  EXPECT_FALSE(Gone.Image);
+  EXPECT_NE(Gone.Message.find("D:/MP3/Gone.bin\" does not exist"), std::string::npos) << Gone.Message;
+}
+
+// REM SESSION puts the tracks after it in that session, audio ones too, with the session gap
+// before the first of them; without it a trailing data track alone is a second session.
+TEST(SheetSessions, RemSessionIsHonoured) {
+  TTempFolder Folder;
+  WriteBytes(Folder / "disc.bin", Slice(PCM1, 0, 1200));
+  WriteText(Folder / "disc.cue",
+            "REM SESSION 01\nFILE disc.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+            "INDEX 01 00:04:00\nREM SESSION 02\nTRACK 03 AUDIO\nINDEX 01 00:08:00\nTRACK 04 MODE1/2352\n"
+            "INDEX 01 00:12:00\n");
+  const auto Image = Mount(Folder / "disc.cue");
+  ASSERT_TRUE(Image);
+  std::vector<int32_t> Sessions;
+  for (const TKELOImageTrack& Track : Image->Tracks()) Sessions.push_back(Track.Session);
+  EXPECT_EQ(Sessions, (std::vector<int32_t>{1, 1, 2, 2}));
+  EXPECT_EQ(Image->TOC().TrackStarts, (std::vector<int32_t>{150, 450, 150 + 600 + 11400, 150 + 900 + 11400}));
+  // Track 3's audio follows the gap.
+  EXPECT_EQ(ReadSectors(*Image, 600 + 11400, 300), Slice(PCM1, 600, 300));
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, GeneratedImages, ::testing::ValuesIn(AllGeneratedImages()),
                          [](const auto& Info) { return TestName(Info.param.Name); });
 

@@ -1,9 +1,13 @@
 #include "tests/image/GeneratedImages.h"
 
+#include "tests/image/NrgImages.h"
+
 #include <iconv.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -101,6 +105,130 @@ TGeneratedImage OneBinaryCase(const char* Name, const char* Type, std::vector<ui
           OneBinaryText,
           "0123456789012",
           "GBAYE0000001"};
+}
+
+// ---- Nero images -----------------------------------------------------------------------------
+
+constexpr uint8_t NrgAudio = 0x07, NrgMode1 = 0x00;
+
+std::string WriteNrg(const TTempFolder& Folder, const TNrgWriter& Image) {
+  WriteBytes(Folder / "disc.nrg", Image.Finish());
+  return Folder / "disc.nrg";
+}
+
+// Three audio tracks at once: the first after the 2-second pregap the file stores, the third with
+// 75 sectors of INDEX 00; the cue chunk places them, a session chunk counts them.
+std::string NrgThreeTracks(const TTempFolder& Folder) {
+  TNrgWriter Image(true);
+  const uint64_t First = Image.AddSectors(Slice(PCM1, 0, 150 + 600 + 400 + 75 + 300));
+  const auto At = [&](uint32_t Sectors) { return First + uint64_t{Sectors} * Sector; };
+  Image.AddCues({{0, 0, -150}, {1, 0, -150}, {1, 1, 0}, {2, 1, 600}, {3, 0, 1000}, {3, 1, 1075}, {0xAA, 1, 1375}});
+  Image.AddDiscAtOnce("0123456789012", 1,
+                      {{NrgAudio, 2352, At(0), At(150), At(750), "GBAYE0000001"},
+                       {NrgAudio, 2352, At(750), At(750), At(1150)},
+                       {NrgAudio, 2352, At(1150), At(1225), At(1525)}});
+  Image.AddSession(3);
+  Image.AddChunk("MTYP", {0, 0, 0, 1});
+  return WriteNrg(Folder, Image);
+}
+
+// Two tracks, the second with a stored INDEX 00 of 2 seconds; placed by the cue chunk or, without
+// one, one after the other as the file holds them.
+std::string NrgVersion1(const TTempFolder& Folder, bool Cues) {
+  TNrgWriter Image(false);
+  Image.AddSectors(Slice(PCM1, 0, 1100));
+  if (Cues) Image.AddCues({{1, 0, -150}, {1, 1, 0}, {2, 0, 500}, {2, 1, 650}});
+  Image.AddDiscAtOnce("", 1, {{NrgAudio, 2352, 0, 150 * Sector, 650 * Sector},
+                              {NrgAudio, 2352, 650 * Sector, 800 * Sector, 1100 * Sector}});
+  return WriteNrg(Folder, Image);
+}
+
+// An Enhanced CD: two audio tracks in the first session, a data track of 2048-byte sectors in the
+// second, 2:32 after them.
+std::string NrgEnhanced(const TTempFolder& Folder) {
+  TNrgWriter Image(true);
+  const uint64_t Audio = Image.AddSectors(Slice(PCM1, 0, 1150));
+  const uint64_t Data = Image.AddSectors(std::vector<uint8_t>(300 * 2048, 0x5A));
+  Image.AddCues({{1, 0, -150}, {1, 1, 0}, {2, 1, 500}});
+  Image.AddDiscAtOnce("", 1, {{NrgAudio, 2352, Audio, Audio + 150 * Sector, Audio + 650 * Sector},
+                              {NrgAudio, 2352, Audio + 650 * Sector, Audio + 650 * Sector, Audio + 1150 * Sector}});
+  Image.AddSession(2);
+  Image.AddCues({{3, 0, 12250}, {3, 1, 12400}});
+  Image.AddDiscAtOnce("", 3, {{NrgMode1, 2048, Data, Data, Data + 300 * 2048}});
+  Image.AddSession(1);
+  return WriteNrg(Folder, Image);
+}
+
+// Track at once: each track where the entry says, the 2 seconds between them not stored.
+std::string NrgTrackAtOnce(const TTempFolder& Folder, bool Version2) {
+  TNrgWriter Image(Version2);
+  Image.AddSectors(Slice(PCM1, 0, 800));
+  Image.AddTrackAtOnce({{0, 500 * Sector, NrgAudio, 0}, {500 * Sector, 300 * Sector, NrgAudio, 650}});
+  Image.AddSession(2);
+  return WriteNrg(Folder, Image);
+}
+
+// ---- Sheets as Windows programs write them ---------------------------------------------------
+
+// UTF-8 text in a Windows code page ("CP1251"), as iconv converts it.
+std::string InCodePage(const std::string& UTF8, const char* CodePage) {
+  const iconv_t Converter = iconv_open(CodePage, "UTF-8");
+  EXPECT_NE(Converter, reinterpret_cast<iconv_t>(-1)) << CodePage;
+  std::string Input = UTF8, Output(UTF8.size() * 2 + 4, '\0');
+  char *In = Input.data(), *Out = Output.data();
+  size_t InLeft = Input.size(), OutLeft = Output.size();
+  EXPECT_NE(iconv(Converter, &In, &InLeft, &Out, &OutLeft), static_cast<size_t>(-1));
+  iconv_close(Converter);
+  Output.resize(Output.size() - OutLeft);
+  return Output;
+}
+
+// A sheet in a legacy code page naming a file whose name (in UTF-8 on disk) needs that code page.
+std::string LegacySheet(const TTempFolder& Folder, const char* CodePage, const std::string& Name,
+                        const std::string& Title) {
+  WriteBytes(Folder / Name, Slice(PCM2, 0, 300));
+  WriteText(Folder / "disc.cue", InCodePage("TITLE \"" + Title + "\"\r\nFILE \"" + Name +
+                                                "\" BINARY\r\n  TRACK 01 AUDIO\r\n    TITLE \"" + Title +
+                                                "\"\r\n    INDEX 01 00:00:00\r\n",
+                                            CodePage));
+  return Folder / "disc.cue";
+}
+
+TGeneratedImage LegacySheetCase(const char* Name, const char* CodePage, const std::string& File,
+                                const std::u16string& Read, const std::string& Written) {
+  return {Name, [=](const TTempFolder& Folder) { return LegacySheet(Folder, CodePage, File, Written); },
+          1, {150}, {false}, 450, {0}, 0, [] { return Slice(PCM2, 0, 300); },
+          {{Title, 0, Read}, {Title, 1, Read}}};
+}
+
+// A FLAC file may leave its length out of its stream header (total samples 0): its audio is all
+// there is to measure it by.
+void WriteFLACWithoutLength(const std::string& Path, const std::vector<uint8_t>& PCM) {
+  WriteSound(Path, SF_FORMAT_FLAC, PCM);
+  std::vector<uint8_t> Bytes;
+  {
+    std::ifstream File(Path, std::ios::binary);
+    Bytes.assign(std::istreambuf_iterator<char>(File), {});
+  }
+  // "fLaC", a block header, then STREAMINFO: the 36 bits of total samples end at its byte 18.
+  constexpr size_t Info = 8;
+  ASSERT_GT(Bytes.size(), Info + 18);
+  ASSERT_EQ(std::string(Bytes.begin(), Bytes.begin() + 4), "fLaC");
+  Bytes[Info + 13] &= 0xF0;
+  std::fill(Bytes.begin() + Info + 14, Bytes.begin() + Info + 18, 0);
+  WriteBytes(Path, Bytes);
+}
+
+TGeneratedImage NrgVersion1Case(const char* Name, bool Cues) {
+  return {Name, [=](const TTempFolder& Folder) { return NrgVersion1(Folder, Cues); },
+          1, {150, 800}, {false, false}, 1100, {0, 150}, 0,
+          [] { return Slice(PCM1, 150, 650); }, {}};
+}
+
+TGeneratedImage NrgTrackAtOnceCase(const char* Name, bool Version2) {
+  return {Name, [=](const TTempFolder& Folder) { return NrgTrackAtOnce(Folder, Version2); },
+          1, {150, 800}, {false, false}, 1100, {0, 150}, 0,
+          [] { return Join({Slice(PCM1, 0, 500), Zeros(150)}); }, {}};
 }
 
 std::vector<TGeneratedImage> MakeCases() {
@@ -340,6 +468,67 @@ DATAFILE "data.iso" 00:04:00
        return Join({Slice(PCM1, 0, 600), Slice(PCM2, 75, 300)});
      },
      {}},
+    {"Nero image, version 2: CUEX, DAOX with stored pregaps, SINF, catalog and ISRC",
+     NrgThreeTracks,
+     1,
+     {150, 750, 1225},
+     {false, false, false},
+     1525,
+     {0, 0, 75},
+     1,
+     [] { return Slice(PCM1, 750, 475); },
+     {},
+     "0123456789012",
+     "GBAYE0000001"},
+    NrgVersion1Case("Nero image, version 1: CUES and DAOI", true),
+    NrgVersion1Case("Nero image, version 1: DAOI alone", false),
+    {"Nero Enhanced CD: a data session after the audio, as SINF counts them",
+     NrgEnhanced,
+     1,
+     {150, 650, 12550},
+     {false, false, true},
+     12850,
+     {0, 0, 0},
+     1,
+     [] { return Join({Slice(PCM1, 650, 500), Zeros(11400)}); },
+     {}},
+    {"a FLAC file whose stream header gives no length",
+     [](const TTempFolder& Folder) {
+       WriteFLACWithoutLength(Folder / "audio.flac", PCM2);
+       return Sheet(Folder, "FILE \"audio.flac\" FLAC\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:04:00\n");
+     },
+     1,
+     {150, 450},
+     {false, false},
+     950,
+     {0, 0},
+     1,
+     [] { return Slice(PCM2, 300, 500); },
+     {}},
+    {"Windows paths: a FILE by its absolute path, found beside the sheet; REM COMPOSER",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "Range.bin", Slice(PCM1, 0, 600));
+       return Sheet(Folder,
+                    "REM COMPOSER \"Disc Composer\"\r\nFILE \"D:\\MP3\\Ripados\\Range.bin\" BINARY\r\n"
+                    "  TRACK 01 AUDIO\r\n    REM COMPOSER \"Track Composer\"\r\n    INDEX 01 00:00:00\r\n"
+                    "  TRACK 02 AUDIO\r\n    INDEX 01 00:02:00\r\n");
+     },
+     1,
+     {150, 300},
+     {false, false},
+     750,
+     {0, 0},
+     1,
+     [] { return Slice(PCM1, 150, 450); },
+     {{Composer, 0, u"Disc Composer"}, {Composer, 1, u"Track Composer"}}},
+    LegacySheetCase("a sheet in Windows-1251, read in it as its file's name needs", "CP1251", "01. Сторона А.bin",
+                    u"Сторона А", "Сторона А"),
+    LegacySheetCase("a sheet in Shift JIS (932), read in it as its file's name needs", "CP932", "01 こんにちは.bin",
+                    u"こんにちは", "こんにちは"),
+    LegacySheetCase("a sheet in Windows-1252 whose file's name has a letter beyond ASCII", "CP1252", "Café.bin",
+                    u"Café", "Café"),
+    NrgTrackAtOnceCase("Nero track at once, version 1: ETNF", false),
+    NrgTrackAtOnceCase("Nero track at once, version 2: ETN2", true),
 };
 }
 

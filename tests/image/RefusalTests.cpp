@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/bass/image/KELOImageLayout.h"
 #include "tests/image/ImageTestSupport.h"
+#include "tests/image/NrgImages.h"
 
 namespace {
 
@@ -32,6 +34,17 @@ std::string Cue(const TTempFolder& Folder, const std::string& Text) {
 std::string CueNaming(const TTempFolder& Folder, const std::string& File, const char* Type = "BINARY") {
   return Cue(Folder, "REM a comment\nFILE \"" + File + "\" " + Type + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
 }
+
+// A Nero image of 200 kB of sectors and one audio track, with Damage done to it before it ends.
+std::string Nrg(const TTempFolder& Folder, bool Version2, const std::function<void(TNrgWriter&)>& Damage) {
+  TNrgWriter Image(Version2);
+  Image.AddSectors(std::vector<uint8_t>(85 * Sector, 0));
+  Damage(Image);
+  WriteBytes(Folder / "disc.nrg", Image.Finish());
+  return Folder / "disc.nrg";
+}
+
+using TNrgTrack = TNrgWriter::TDiscAtOnceTrack;
 
 std::string WithSound(const TTempFolder& Folder, int Rate, int Channels, int Subtype) {
   WriteSound(Folder / "track.wav", SF_FORMAT_WAV, Audio, Rate, Channels, Subtype);
@@ -93,6 +106,17 @@ const TRefusal Refusals[] = {
      [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 1, SF_FORMAT_PCM_16); },
      ":2:",
      {"@/track.wav", "1 channel(s)"}},
+    {"58 channels in a WAVE whose header gives no length",
+     [](const TTempFolder& Folder) {
+       // RIFF, fmt of 58 channels, and an empty data chunk: the length is unknown until decoded.
+       std::vector<uint8_t> Wave = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,
+                                    0, 1, 0, 58, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0, 116, 0, 16, 0, 'd', 'a', 't',
+                                    'a', 0, 0, 0, 0};
+       WriteBytes(Folder / "track.wav", Wave);
+       return CueNaming(Folder, "track.wav", "WAVE");
+     },
+     ":2:",
+     {"@/track.wav", "58 channel(s)"}},
     {"24-bit audio",
      [](const TTempFolder& Folder) { return WithSound(Folder, 44100, 2, SF_FORMAT_PCM_24); },
      ":2:",
@@ -113,6 +137,64 @@ const TRefusal Refusals[] = {
      },
      ":3:",
      {"@/audio.bin", "is shorter than this statement says"}},
+    {"an INDEX 02 before its track's INDEX 01",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:01:00\nINDEX 02 00:00:50\n");
+     },
+     ":4:",
+     {"INDEX 02 at 00:00:50 lies before INDEX 01 at 00:01:00"}},
+    {"an INDEX 03 before INDEX 02",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nINDEX 02 00:01:00\nINDEX 03 00:00:10\n");
+     },
+     ":5:",
+     {"INDEX 03 at 00:00:10 lies before INDEX 02 at 00:01:00"}},
+    {"an INDEX 02 after INDEX 03",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nINDEX 03 00:01:00\nINDEX 02 00:01:10\n");
+     },
+     ":5:",
+     {"INDEX 02 comes after INDEX 03"}},
+    {"a FILE name holding a NUL",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a", Audio);
+       return Cue(Folder, std::string("FILE \"a\0.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 54));
+     },
+     ":1:",
+     {"the file name holds a NUL character"}},
+    {"a table's FILE name holding a NUL",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a", Audio);
+       WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"a\\000.bin\" 0\n");
+       return Folder / "disc.toc";
+     },
+     ":3:",
+     {"the file name holds a NUL character"}},
+    {"REM SESSION without a number",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "REM SESSION first\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+     },
+     ":1:",
+     {"REM SESSION needs a session number"}},
+    {"REM SESSION going back",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "a.bin", Audio);
+       return Cue(Folder, "REM SESSION 02\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nREM SESSION 01\n");
+     },
+     ":5:",
+     {"REM SESSION 01 comes after session 02"}},
+    {"a sheet in a code page under which no name it gives exists",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "other.bin", Audio);
+       // "Сторона.bin" in Windows-1251, beside a file of another name.
+       return Cue(Folder, "FILE \"\xD1\xF2\xEE\xF0\xEE\xED\xE0.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+     },
+     "",
+     {"@/disc.cue: the sheet is not UTF-8, and the files it names exist in none of the code pages Windows-1252, 1251"}},
     {"seconds of 61",
      [](const TTempFolder& Folder) {
        WriteBytes(Folder / "a.bin", Audio);
@@ -195,6 +277,13 @@ const TRefusal Refusals[] = {
      },
      "",
      {"longer than 100 hours"}},
+    {"a sheet's file longer than any disc",
+     [](const TTempFolder& Folder) {
+       WriteSparse(Folder / "huge.bin", uint64_t{KELOImageMaxSectors + 1} * Sector);
+       return Cue(Folder, "REM far too long\nFILE huge.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+     },
+     ":2:",
+     {"@/huge.bin\" is too large for a disc"}},
     {"a table's silence longer than any disc",
      [](const TTempFolder& Folder) {
        WriteText(Folder / "disc.toc", "CD_DA\nTRACK AUDIO\nSILENCE 5000:00:00\nSILENCE 5000:00:00\n");
@@ -203,9 +292,116 @@ const TRefusal Refusals[] = {
      ":4:",
      {"longer than 100 hours"}},
     {"neither a sheet nor a table",
-     [](const TTempFolder& Folder) { return Folder / "disc.nrg"; },
+     [](const TTempFolder& Folder) {
+       WriteText(Folder / "disc.iso", "CD001");
+       return Folder / "disc.iso";
+     },
      "",
      {"not a cue sheet"}},
+    {"Nero: NER5 footer, a CUEX chunk claiming 0xfffffff0 bytes",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk("CUEX", {}, 0xfffffff0); });
+     },
+     ": the CUEX chunk at byte 199920 says it holds 4294967280 bytes",
+     {"before the footer"}},
+    {"Nero: NERO footer, a DAOI chunk claiming 0x7fffffff bytes",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, false, [](TNrgWriter& Image) { Image.AddChunk("DAOI", {}, 0x7fffffff); });
+     },
+     ": the DAOI chunk at byte 199920 says it holds 2147483647 bytes",
+     {}},
+    {"Nero: a chunk of a name no reader knows, claiming more than the file",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk(std::string("\x01TX\xFF", 4), {}, 1 << 20); });
+     },
+     ": the \\x01TX\\xFF chunk",
+     {}},
+    {"Nero: no footer",
+     [](const TTempFolder& Folder) {
+       WriteBytes(Folder / "disc.nrg", std::vector<uint8_t>(3 * Sector, 0));
+       return Folder / "disc.nrg";
+     },
+     ": no Nero footer",
+     {}},
+    {"Nero: the footer points past itself",
+     [](const TTempFolder& Folder) {
+       std::vector<uint8_t> Bytes(Sector, 0);
+       for (const char Letter : std::string("NER5\x7F\xFF\xFF\xFF\0\0\0\0")) Bytes.push_back(static_cast<uint8_t>(Letter));
+       Bytes.resize(Sector + 12);
+       WriteBytes(Folder / "disc.nrg", Bytes);
+       return Folder / "disc.nrg";
+     },
+     ": the footer places the chunks at byte 9223372032559808512",
+     {}},
+    {"Nero: a chunk swallowing END!",
+     [](const TTempFolder& Folder) { return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk("MTYP", {}, 8); }); },
+     ": the chunks run into the footer without an END! chunk",
+     {}},
+    {"Nero: a DAOX chunk of no whole track entries",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk("DAOX", std::vector<uint8_t>(30, 0)); });
+     },
+     ": the DAOX chunk at byte 199920 holds 30 bytes, not a header and whole track entries",
+     {}},
+    {"Nero: a track reaching past the sectors",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{7, 2352, 0, 0, 86 * Sector}});
+       });
+     },
+     ": the DAOX chunk at byte 199920 places track 01 up to byte 202272, past the image's sectors",
+     {}},
+    {"Nero: offsets out of order",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, false, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{7, 2352, 10 * Sector, 0, 20 * Sector}});
+       });
+     },
+     ": the DAOI chunk at byte 199920 gives track 01 offsets out of order",
+     {}},
+    {"Nero: a mode no reader knows",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{0x42, 2352, 0, 0, 20 * Sector}});
+       });
+     },
+     ": the DAOX chunk at byte 199920 gives track 01 a mode this reader does not know (66)",
+     {}},
+    {"Nero: a sector size its mode does not store",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{7, 2048, 0, 0, 20 * 2048}});
+       });
+     },
+     ": the DAOX chunk at byte 199920 gives track 01 sectors of 2048 bytes",
+     {}},
+    {"Nero: track at once, the second track placed inside the first",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddTrackAtOnce({{0, 40 * Sector, 7, 0}, {40 * Sector, 40 * Sector, 7, 30}});
+       });
+     },
+     ": track 02 starts before the track ahead of it ends",
+     {}},
+    {"Nero: sessions counting other tracks than the image holds",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) {
+         Image.AddDiscAtOnce("", 1, {TNrgTrack{7, 2352, 0, 0, 20 * Sector}});
+         Image.AddSession(2);
+       });
+     },
+     ": its SINF chunks count 2 tracks, but it holds 1",
+     {}},
+    {"Nero: CD-Text packs that are none",
+     [](const TTempFolder& Folder) {
+       return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddChunk("CDTX", {1, 2, 3, 4, 5}); });
+     },
+     ": the CDTX chunk at byte 199920 holds no CD-Text",
+     {}},
+    {"Nero: no track",
+     [](const TTempFolder& Folder) { return Nrg(Folder, true, [](TNrgWriter& Image) { Image.AddSession(0); }); },
+     ": describes no track",
+     {}},
 };
 
 class Refused : public ::testing::TestWithParam<TRefusal> {};

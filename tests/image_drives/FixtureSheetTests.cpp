@@ -209,7 +209,8 @@ TEST_F(FixtureSheets, TracksLengthsAudioAndIdentifiers) {
   EXPECT_EQ(Matched, 9);
 }
 
-// One disc's sheet in Windows-1252 and in UTF-8 gives one tag list; U+2019 is byte 0x92 there.
+// One disc's sheet in Windows-1252 and in UTF-8 gives one tag list, in UTF-8 (the native build's
+// ANSI code page): U+2019, byte 0x92 of the first sheet, arrives whole.
 TEST_F(FixtureSheets, OneSheetInTwoEncodingsGivesOneTagList) {
   std::vector<std::vector<std::string>> Lists;
   int32_t Letter = LetterD;
@@ -222,7 +223,7 @@ TEST_F(FixtureSheets, OneSheetInTwoEncodingsGivesOneTagList) {
   const auto In1252 = TagList(0), InUTF8 = TagList(1);
   ASSERT_TRUE(In1252 && InUTF8);
   EXPECT_EQ(*In1252, *InUTF8);
-  EXPECT_NE(std::find(In1252->begin(), In1252->end(), "TITLE5=Wond\x92ring Aloud"), In1252->end());
+  EXPECT_NE(std::find(In1252->begin(), In1252->end(), "TITLE5=Wond\xE2\x80\x99ring Aloud"), In1252->end());
   EXPECT_EQ(In1252->front(), "TITLE0=Aqualung");
 }
 

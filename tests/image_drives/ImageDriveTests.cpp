@@ -156,21 +156,22 @@ TEST_F(ImageDrive, SeeksLandOnWholeSampleFrames) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_POSITION);
 }
 
-TEST_F(ImageDrive, CDTextIsTheTagListInWindows1252) {
+// The native build's ANSI code page is UTF-8: every letter of a sheet reaches the tag list.
+TEST_F(ImageDrive, CDTextIsTheTagListInUTF8) {
   MountMain();
-  EXPECT_EQ(TagList(0), (std::vector<std::string>{"TITLE0=Caf\xE9 Sessions", "PERFORMER0=The Testers", "GENRE0=Ambient",
-                                                   "TITLE1=Hidden Start", "PERFORMER1=First Performer",
-                                                   "TITLE2=Second \x80uro", "TITLE4=Fourth"}));
+  EXPECT_EQ(TagList(0), (std::vector<std::string>{"TITLE0=Caf\xC3\xA9 Sessions", "PERFORMER0=The Testers",
+                                                   "GENRE0=Ambient", "TITLE1=Hidden Start", "PERFORMER1=First Performer",
+                                                   "TITLE2=Second \xE2\x82\xACuro", "TITLE4=Fourth"}));
 
-  // Sheets come in UTF-8 as often as in Windows-1252; characters the code page lacks become "?".
+  // Sheets come in UTF-8 as often as in Windows-1252; either way no letter is lost.
   const struct {
     const char* Case;
     std::string Written;
     std::string Delivered;
   } Texts[] = {
-      {"Windows-1252", "Caf\xE9 \x80 \x8A", "Caf\xE9 \x80 \x8A"},
-      {"UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xA0", "Caf\xE9 \x80 \x8A"},
-      {"UTF-8 outside the code page", "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\x9C\x83", "?\xF3" "d? ?"},
+      {"Windows-1252", "Caf\xE9 \x80 \x8A", "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xA0"},
+      {"UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xA0", "Caf\xC3\xA9 \xE2\x82\xAC \xC5\xA0"},
+      {"UTF-8 outside Windows-1252", "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\x9C\x83", "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\x9C\x83"},
       {"plain ASCII", "Plain Title", "Plain Title"},
   };
   int32_t Letter = LetterE;

@@ -18,23 +18,9 @@
 
 namespace {
 
-// Text as the plugin gets it through the ANSI code page, Windows-1252: what it lacks is "?".
-std::u16string ThroughWindows1252(const std::u16string& Text) {
-  static const std::u16string Extras = u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ";
-  std::u16string Result;
-  for (size_t Index = 0; Index < Text.size(); ++Index) {
-    const char16_t Character = Text[Index];
-    const bool Kept = Character < 0x80 || (Character >= 0xA0 && Character <= 0xFF) ||
-                      Extras.find(Character) != std::u16string::npos;
-    Result += Kept ? Character : u'?';
-    if (Character >= 0xD800 && Character < 0xDC00) ++Index;  // one character, one "?"
-  }
-  return Result;
-}
-
 std::u16string TextOf(const TGeneratedImage& Case, TKELOImageTextKind Kind, int32_t Track) {
   for (const TKELOImageText& Item : Case.Text)
-    if (Item.Kind == Kind && Item.Track == Track) return ThroughWindows1252(Item.Text);
+    if (Item.Kind == Kind && Item.Track == Track) return Item.Text;  // the ANSI code page is UTF-8: all kept
   return {};
 }
 

@@ -1,7 +1,7 @@
 // Writes images of the image tests' generated table for kelo-host runs, and checks what a rip of
 // one made of it.
 //   generated_image make "CASE NAME" DIR     the case's files into DIR; prints the sheet's name
-//   generated_image refused KIND DIR         an image that cannot be mounted, DIR/disc.cue or .toc
+//   generated_image refused KIND DIR         an image that cannot be mounted, DIR/disc.cue, .toc or .nrg
 //   generated_image check "CASE NAME" WAV    exit 0 when the WAV's audio is the case's checked track
 #include <cstdio>
 #include <exception>
@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "tests/image/GeneratedImages.h"
+#include "tests/image/NrgImages.h"
 
 namespace {
 
@@ -33,6 +34,15 @@ int Refused(const std::string& Kind, const std::filesystem::path& Target) {
   if (Kind == "fifo_sheet") return mkfifo(Sheet.c_str(), 0600) == 0 ? 0 : 1;
   if (Kind == "directory_sheet") return std::filesystem::create_directory(Sheet) ? 0 : 1;
   if (Kind == "missing_sheet") return 0;
+  // Nero images of 200 kB whose one chunk claims far more than the file holds.
+  if (Kind == "nrg_lying_cuex" || Kind == "nrg_lying_daoi") {
+    const bool Version2 = Kind == "nrg_lying_cuex";
+    TNrgWriter Image(Version2);
+    Image.AddSectors(std::vector<uint8_t>(85 * 2352, 0));
+    Image.AddChunk(Version2 ? "CUEX" : "DAOI", {}, Version2 ? 0xfffffff0 : 0x7fffffff);
+    WriteBytes((Target / "disc.nrg").string(), Image.Finish());
+    return 0;
+  }
   WriteText(Sheet, OneTrack);
   if (Kind == "fifo_audio") return mkfifo(Audio.c_str(), 0600) == 0 ? 0 : 1;
   if (Kind == "directory_audio") return std::filesystem::create_directory(Audio) ? 0 : 1;

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "bass/KELO.CDDA.BassCD.h"
+#include "runtime/KELO.Runtime.Text.h"
 #include "tests/playback/AudioTestSupport.h"
 
 namespace {
@@ -114,8 +115,11 @@ TEST(TBASSDriveRecord, DisplayNameShowsLetterVendorAndProduct) {
   // The separators stay when a text is empty or missing.
   EXPECT_EQ(DriveDisplayName(DriveRecord(4, "ACME", "")), u"[E:] ACME: ");
   EXPECT_EQ(DriveDisplayName(DriveRecord(4, nullptr, nullptr)), u"[E:] : ");
-  // The texts are ANSI (Windows-1252 here): 0xE9 is e acute, 0x80 the euro sign.
-  EXPECT_EQ(DriveDisplayName(DriveRecord(5, "Caf\xE9", "\x80 1")), u"[F:] Caf\u00E9: \u20AC 1");
+  // The texts are ANSI: in Windows-1252 0xE9 is e acute and 0x80 the euro sign; in UTF-8, the
+  // native build's code page, they take two and three bytes.
+  const bool UTF8 = AnsiCodePage() == 65001;
+  EXPECT_EQ(DriveDisplayName(DriveRecord(5, UTF8 ? "Caf\xC3\xA9" : "Caf\xE9", UTF8 ? "\xE2\x82\xAC 1" : "\x80 1")),
+            u"[F:] Caf\u00E9: \u20AC 1");
 }
 
 }  // namespace

@@ -51,3 +51,7 @@ std::u16string TrackURI(char16_t Letter, int32_t Number);
 // The web service's addresses of a disc and of a release, as the plugin asks for them.
 std::u16string DiscURL(const std::u16string& DiscID);
 std::u16string ReleaseURL(const std::u16string& ReleaseID);
+
+// Bytes written for Windows-1252 (its undefined bytes as the C1 controls of the same value) in the
+// ANSI code page the tests run under: unchanged on a Windows-1252 system, UTF-8 natively.
+std::string AnsiOfWindows1252(std::string_view Bytes);

@@ -15,6 +15,7 @@
 #include "cdda/KELO.CDDA.DiskInfo.CDText.h"
 #include "platform/bass/KELOSimControl.h"
 #include "runtime/KELO.Runtime.Text.h"
+#include "tests/support/KeloTestSupport.h"
 #include "tests/track_names/BadInputTestSupport.h"
 #include "tests/track_names/LocalDBTestSupport.h"
 #include "tests/track_names/MetadataTestSupport.h"
@@ -253,7 +254,8 @@ void ExpectTracksFromDrive(const TTagListCase& Case) {
   const std::vector<int32_t> Lengths(99, 176400);
   ASSERT_EQ(KELOSim_InsertDisc(LetterD, 99, Lengths.data()), 1);
   ASSERT_EQ(KELOSim_SetDiscID(LetterD, BASS_CDID_CDDB, "0badc0de"), 1);
-  ASSERT_EQ(KELOSim_SetCDText(LetterD, Case.Body.data(), static_cast<int32_t>(Case.Body.size())), 1);
+  const std::string Body = AnsiOfWindows1252(Case.Body);
+  ASSERT_EQ(KELOSim_SetCDText(LetterD, Body.data(), static_cast<int32_t>(Body.size())), 1);
 
   TKELOCDTextProvider Reader;
   const auto Count = static_cast<int32_t>(Case.Expected.Tracks.size());
@@ -279,12 +281,12 @@ void ExpectTracksFromDrive(const TTagListCase& Case) {
 // Each list is loaded from its bytes and read again through the reader's cache from a
 // simulated drive; both give what the rules say, within the time limit.
 TEST(CDTextLoad, EachTagListGivesWhatTheRulesSay) {
-  ASSERT_EQ(AnsiCodePage(), 1252u) << "the cases with bytes above 0x7F are written for Windows-1252";
+  // The cases' bytes above 0x7F are written for Windows-1252, and given in the code page in use.
   for (const TTagListCase& Case : TagListCases()) {
     SCOPED_TRACE(Case.Name);
     const auto Started = std::chrono::steady_clock::now();
     TDiscText Loaded;
-    ASSERT_NO_THROW(Loaded = LoadText(Case.Body + std::string(2, '\0')));
+    ASSERT_NO_THROW(Loaded = LoadText(AnsiOfWindows1252(Case.Body) + std::string(2, '\0')));
     ExpectDisc(Loaded, Case.Expected);
     ExpectTracksFromDrive(Case);
     EXPECT_LT(std::chrono::steady_clock::now() - Started, TimeLimit);

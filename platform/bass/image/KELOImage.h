@@ -1,6 +1,7 @@
 // A disc as an image file describes it: its tracks, the lead-out, its catalog number, ISRCs and
 // CD-Text, and the sectors themselves, read from the image's files or answered as the silence the
-// disc holds where no file does. Built by the cue sheet and .toc readers; it does not change after.
+// disc holds where no file does. Built by the cue sheet, .toc and .nrg readers; it does not change
+// after.
 #pragma once
 
 #include <cstdint>
@@ -92,8 +93,9 @@ class TKELOImage {
 
 struct TKELOImageOpened {
   std::unique_ptr<const TKELOImage> Image;
-  std::string Message;  // why it was refused: the file and the line at fault
+  std::string Message;             // why it was refused: the file and the line at fault
+  std::vector<std::string> Notes;  // what a mounted image needed that it did not say, for the user
 };
 
-// Mounts a .cue or .toc image (by its extension, letters compared without case).
+// Mounts a .cue, .toc or .nrg image (by its extension, letters compared without case).
 TKELOImageOpened OpenKELOImage(const std::string& Path);

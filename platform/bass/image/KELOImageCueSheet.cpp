@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/bass/image/KELOImageCDTextPacks.h"
+#include "platform/bass/image/KELOImageCueText.h"
 #include "platform/bass/image/KELOImageError.h"
 #include "platform/bass/image/KELOImageFile.h"
 #include "platform/bass/image/KELOImageLayout.h"
@@ -17,23 +18,8 @@
 // line where the plugin's keeps what it can read.
 namespace {
 
-bool IsBlank(char16_t Character) { return Character == u' ' || Character == u'\t'; }
-
-std::u16string_view Trim(std::u16string_view Text) {
-  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
-  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
-  return Text;
-}
-
-// Splits off the first word of Text; Text keeps the rest, without leading blanks.
-std::u16string_view TakeWord(std::u16string_view& Text) {
-  Text = Trim(Text);
-  size_t End = 0;
-  while (End < Text.size() && !IsBlank(Text[End])) ++End;
-  const std::u16string_view Word = Text.substr(0, End);
-  Text = Trim(Text.substr(End));
-  return Word;
-}
+std::u16string_view Trim(std::u16string_view Text) { return KELOCueTrim(Text); }
+std::u16string_view TakeWord(std::u16string_view& Text) { return KELOCueTakeWord(Text); }
 
 // A command's value: between its quotes (quotes inside kept when the last one ends the line),
 // else the rest of the line.
@@ -58,6 +44,7 @@ std::string TwoDigits(int32_t Number) { return (Number < 10 ? "0" : "") + std::t
 
 struct TSheetFile {
   std::string Path;
+  int32_t Line = 0;  // of its FILE line
   std::shared_ptr<const TKELOImageFile> File;
   bool Sound = false;
   bool Swap = false;
@@ -77,17 +64,20 @@ struct TSheetTrack {
   int32_t Number = 0;
   int32_t Line = 0;
   TKELOImageModeWord Mode{};
+  int32_t Session = 0;  // as REM SESSION gave it; 0 when the sheet gives none
   std::optional<TPlace> Index0, Index1;
+  int32_t LastIndex = -1;
+  TPlace LastPlace;  // of the index given last
   int32_t Pregap = 0, Postgap = 0;
   std::string ISRC;
 };
 
 class TCueReader {
  public:
-  explicit TCueReader(std::string Path) : FPath(std::move(Path)) {}
+  TCueReader(std::string Path, std::vector<std::string>& Notes) : FPath(std::move(Path)), FNotes(Notes) {}
 
   std::unique_ptr<const TKELOImage> Read() {
-    const std::u16string Text = KELOImageReadText(FPath);
+    const std::u16string Text = KELOCueSheetText(FPath, KELOImageReadBytes(FPath));
     std::u16string_view Rest = Text;
     while (!Rest.empty()) {
       ++FLine;
@@ -117,31 +107,41 @@ class TCueReader {
     if (KELOImageSameWord(Command, "CATALOG")) return ReadCatalog(Rest);
     if (KELOImageSameWord(Command, "ISRC")) return ReadISRC(Rest);
     if (KELOImageSameWord(Command, "CDTEXTFILE")) return ReadCDTextFile(Rest);
-    if (KELOImageSameWord(Command, "REM")) {
-      if (KELOImageSameWord(TakeWord(Rest), "GENRE") && !Track()) AddText(TKELOImageTextKind::Genre, Rest);
-      return;
-    }
+    if (KELOImageSameWord(Command, "REM")) return ReadRemark(Rest);
     if (const auto Kind = KELOImageTextKindOf(Command); Kind && *Kind != TKELOImageTextKind::ISRC)
       return AddText(*Kind, Rest);
     // FLAGS, and words other programs add, change nothing of the disc.
   }
 
+  // Remarks rippers give meaning to: the disc's genre, a composer (the disc's or a track's) and
+  // the session the tracks after it belong to. Others (DATE among them) change nothing.
+  void ReadRemark(std::u16string_view Rest) {
+    const std::u16string_view Word = TakeWord(Rest);
+    if (KELOImageSameWord(Word, "GENRE") && !Track()) return AddText(TKELOImageTextKind::Genre, Rest);
+    if (KELOImageSameWord(Word, "COMPOSER")) return AddText(TKELOImageTextKind::Composer, Rest);
+    if (KELOImageSameWord(Word, "SESSION")) return ReadSession(Rest);
+  }
+
+  void ReadSession(std::u16string_view Rest) {
+    const auto Number = KELOImageParseNumber(TakeWord(Rest), 2);
+    if (!Number || *Number < 1) Fail("REM SESSION needs a session number from 01 to 99");
+    if (*Number < FSession)
+      Fail("REM SESSION " + TwoDigits(static_cast<int32_t>(*Number)) + " comes after session " + TwoDigits(FSession));
+    FSession = static_cast<int32_t>(*Number);
+  }
+
   void ReadFile(std::u16string_view Rest) {
-    Rest = Trim(Rest);
-    std::u16string_view Name, Type;
-    if (!Rest.empty() && Rest.front() == u'"') {
-      const size_t Close = Rest.rfind(u'"');
-      if (Close == 0) Fail("the file name's quote is not closed");
-      Name = Rest.substr(1, Close - 1);
-      Type = Trim(Rest.substr(Close + 1));
-    } else {
-      const size_t Last = Rest.find_last_of(u" \t");
-      Name = Last == Rest.npos ? Rest : Trim(Rest.substr(0, Last));
-      Type = Last == Rest.npos ? std::u16string_view() : Rest.substr(Last + 1);
-    }
+    const auto Words = KELOCueFileWords(Rest);
+    if (!Words) Fail("the file name's quote is not closed");
+    const std::u16string_view Name = Words->Name;
+    std::u16string_view Type = Words->Type;
     if (Name.empty()) Fail("FILE names no file");
+    CheckName(Name);
     TSheetFile File;
-    File.Path = KELOImageResolve(FPath, Name);
+    File.Line = FLine;
+    std::string Note;
+    File.Path = KELOImageLocate(FPath, Name, Note);
+    if (!Note.empty()) FNotes.push_back(FPath + ":" + std::to_string(FLine) + ": " + Note);
     if (Type.empty()) Type = KELOImageIsSoundFileName(File.Path) ? u"WAVE" : u"BINARY";
     if (KELOImageSameWord(Type, "MOTOROLA")) {
       File.Swap = true;
@@ -159,6 +159,11 @@ class TCueReader {
     FFiles.push_back(std::move(File));
   }
 
+  // A name is a path of the system's: a NUL would end it early.
+  void CheckName(std::u16string_view Name) const {
+    if (Name.find(u'\0') != std::u16string_view::npos) Fail("the file name holds a NUL character");
+  }
+
   void ReadTrack(std::u16string_view Rest) {
     const auto Number = KELOImageParseNumber(TakeWord(Rest), 2);
     if (!Number || *Number < 1) Fail("TRACK needs a number from 01 to 99");
@@ -173,6 +178,7 @@ class TCueReader {
     Added.Number = static_cast<int32_t>(*Number);
     Added.Line = FLine;
     Added.Mode = *Mode;
+    Added.Session = FSession;
     FTracks.push_back(std::move(Added));
     PlaceIn(FFiles.size() - 1);
   }
@@ -202,6 +208,7 @@ class TCueReader {
       Fail("INDEX " + TwoDigits(static_cast<int32_t>(*Number)) + " at " + MSF(*Sector) + " lies past the end of \"" +
            File.Path + "\", which holds " + MSF(File.Sectors()));
     const TPlace Place{FileIndex, *Sector};
+    const std::string Named = "INDEX " + TwoDigits(static_cast<int32_t>(*Number));
     if (*Number == 0) {
       if (Track()->Index1) Fail("INDEX 00 comes after INDEX 01");
       Track()->Index0 = Place;
@@ -210,8 +217,15 @@ class TCueReader {
         Fail("INDEX 01 lies before INDEX 00");
       Track()->Index1 = Place;
     } else if (!Track()->Index1) {
-      Fail("INDEX " + TwoDigits(static_cast<int32_t>(*Number)) + " comes before INDEX 01");
+      Fail(Named + " comes before INDEX 01");
+    } else if (*Number <= Track()->LastIndex) {
+      Fail(Named + " comes after INDEX " + TwoDigits(Track()->LastIndex));
+    } else if (Place.File == Track()->LastPlace.File && Place.Sector < Track()->LastPlace.Sector) {
+      Fail(Named + " at " + MSF(*Sector) + " lies before INDEX " + TwoDigits(Track()->LastIndex) + " at " +
+           MSF(Track()->LastPlace.Sector));
     }
+    Track()->LastIndex = static_cast<int32_t>(*Number);
+    Track()->LastPlace = Place;
   }
 
   void ReadGap(std::u16string_view Rest, const char* Name, int32_t TSheetTrack::*Gap) {
@@ -237,6 +251,7 @@ class TCueReader {
   void ReadCDTextFile(std::u16string_view Rest) {
     const std::u16string_view Name = ValueOf(Rest);
     if (Name.empty()) Fail("CDTEXTFILE names no file");
+    CheckName(Name);
     try {
       FPackText = ReadKELOImageCDTextPacks(KELOImageResolve(FPath, Name));
     } catch (const EKELOImageError& Error) {
@@ -277,19 +292,25 @@ class TCueReader {
     }
   }
 
-  // The first track of the run of data tracks that ends an Enhanced CD; none without one.
-  size_t TrailingDataSession() const {
-    size_t First = FTracks.size();
-    while (First > 0 && FTracks[First - 1].Mode.Mode != TKELOImageTrackMode::Audio) --First;
-    return First == 0 ? FTracks.size() : First;
+  // Each track's session: as REM SESSION gives them (tracks before the first in session 1), else
+  // the run of data tracks that ends an Enhanced CD in session 2 and the rest in session 1.
+  std::vector<int32_t> Sessions() const {
+    std::vector<int32_t> Numbers;
+    const bool Given = std::any_of(FTracks.begin(), FTracks.end(), [](const TSheetTrack& Track) { return Track.Session > 0; });
+    size_t DataSession = FTracks.size();
+    while (!Given && DataSession > 0 && FTracks[DataSession - 1].Mode.Mode != TKELOImageTrackMode::Audio) --DataSession;
+    if (DataSession == 0) DataSession = FTracks.size();
+    for (size_t Index = 0; Index < FTracks.size(); ++Index)
+      Numbers.push_back(Given ? std::max(FTracks[Index].Session, 1) : Index >= DataSession ? 2 : 1);
+    return Numbers;
   }
 
   std::unique_ptr<const TKELOImage> Build() {
     if (FTracks.empty()) throw EKELOImageError(FPath + ": the sheet names no TRACK");
     if (!Track()->Index1) Fail(Track()->Line, "track " + TwoDigits(Track()->Number) + " has no INDEX 01");
     for (const TSheetFile& File : FFiles)
-      if (File.Sectors() > KELOImageMaxSectors) throw EKELOImageError("\"" + File.Path + "\" is too large for a disc");
-    const size_t DataSession = TrailingDataSession();
+      if (File.Sectors() > KELOImageMaxSectors) Fail(File.Line, "\"" + File.Path + "\" is too large for a disc");
+    const std::vector<int32_t> Session = Sessions();
     TKELOImageLayout Layout;
     std::vector<TKELOImageTrack> Tracks;
     TPlace Cursor;
@@ -299,8 +320,8 @@ class TCueReader {
       CheckOrder(Cursor, First, Sheet);
       Advance(Layout, Cursor, First, FTracks[Index == 0 ? 0 : Index - 1]);
       if (Index > 0) Layout.AddSilence(FTracks[Index - 1].Postgap);
-      // The gap before an Enhanced CD's data session, as far as the image does not hold it.
-      if (Index == DataSession) {
+      // The gap before a later session (an Enhanced CD's data), as far as the image does not hold it.
+      if (Index > 0 && Session[Index] > Session[Index - 1]) {
         const int64_t Held = int64_t{FTracks[Index - 1].Postgap} + Sheet.Pregap + Between(First, *Sheet.Index1);
         Layout.AddSilence(static_cast<int32_t>(std::max<int64_t>(KELOImageSessionGap - Held, 0)));
       }
@@ -313,7 +334,7 @@ class TCueReader {
       Track.Mode = Sheet.Mode.Mode;
       Track.Start = Layout.Position();
       Track.Pregap = Track.Start - PregapStart;
-      Track.Session = Index >= DataSession ? 2 : 1;
+      Track.Session = Session[Index];
       Track.ISRC = Sheet.ISRC;
       Tracks.push_back(std::move(Track));
     }
@@ -343,10 +364,12 @@ class TCueReader {
   }
 
   std::string FPath;
+  std::vector<std::string>& FNotes;
   int32_t FLine = 0;
   std::vector<TSheetFile> FFiles;
   std::vector<TSheetTrack> FTracks;
   std::string FCatalog;
+  int32_t FSession = 0;
   std::vector<TKELOImageText> FText;
   std::vector<TKELOImageText> FPackText;
   bool FHasPacks = false;
@@ -354,4 +377,6 @@ class TCueReader {
 
 }  // namespace
 
-std::unique_ptr<const TKELOImage> ReadKELOCueSheet(const std::string& Path) { return TCueReader(Path).Read(); }
+std::unique_ptr<const TKELOImage> ReadKELOCueSheet(const std::string& Path, std::vector<std::string>& Notes) {
+  return TCueReader(Path, Notes).Read();
+}

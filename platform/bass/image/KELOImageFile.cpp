@@ -69,6 +69,7 @@ class TRawFile final : public TKELOImageFile {
   ~TRawFile() override { close(FHandle); }
 
   bool Read(uint64_t Offset, uint32_t Count, uint8_t* Target) const override {
+    if (Count == 0) return true;  // Target may be null then
     const uint64_t Stored = Offset < Size() ? std::min<uint64_t>(Count, Size() - Offset) : 0;
     std::memset(Target + Stored, 0, Count - Stored);
     for (uint64_t Done = 0; Done < Stored;) {
@@ -92,6 +93,7 @@ class TSoundFile final : public TKELOImageFile {
 
   // Image sectors hold whole sample frames, so Offset and Count are multiples of 4.
   bool Read(uint64_t Offset, uint32_t Count, uint8_t* Target) const override {
+    if (Count == 0) return true;  // Target may be null then
     const uint64_t Stored = Offset < Size() ? std::min<uint64_t>(Count, Size() - Offset) : 0;
     std::memset(Target + Stored, 0, Count - Stored);
     if (Stored == 0) return true;
@@ -148,12 +150,22 @@ int BitsOf(int Format) {
   }
 }
 
+// The sample frames of a sound whose header does not say (a FLAC stream may leave its total
+// samples 0): counted by decoding it all, then back to its start. -1 when that fails.
+sf_count_t MeasuredFrames(SNDFILE* Sound) {
+  constexpr sf_count_t Chunk = 16384;
+  std::vector<int16_t> Samples(static_cast<size_t>(Chunk) * 2);
+  sf_count_t Frames = 0;
+  for (sf_count_t Got; (Got = sf_readf_short(Sound, Samples.data(), Chunk)) > 0;) Frames += Got;
+  return sf_seek(Sound, 0, SEEK_SET) == 0 ? Frames : -1;
+}
+
 std::shared_ptr<const TKELOImageFile> OpenSound(const std::string& Path, TDescriptor File) {
   SF_INFO Info{};
   SNDFILE* Sound = sf_open_fd(File.Get(), SFM_READ, &Info, SF_TRUE);
   if (!Sound) throw EKELOImageError("the file " + Quoted(Path) + " is not a sound file libsndfile reads");
   File.Release();
-  auto Opened = std::make_shared<const TSoundFile>(Path, Sound, Info.frames);
+  std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> Owned(Sound, sf_close);
   const int Bits = BitsOf(Info.format);
   if (Info.samplerate != 44100 || Info.channels != 2 || (Info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
     const std::string Depth = Bits ? std::to_string(Bits) + "-bit" : "compressed";
@@ -161,6 +173,12 @@ std::shared_ptr<const TKELOImageFile> OpenSound(const std::string& Path, TDescri
                           " with " + std::to_string(Info.channels) +
                           " channel(s); an image's audio must be 44100 Hz 16-bit stereo");
   }
+  // Measured only once the sound is known to be stereo: the count's buffer holds two channels.
+  const bool Unknown = Info.frames <= 0 || Info.frames == SF_COUNT_MAX;
+  const sf_count_t Frames = Unknown ? MeasuredFrames(Sound) : Info.frames;
+  if (Frames < 0) throw EKELOImageError("the sound file " + Quoted(Path) + " cannot be decoded to its end");
+  auto Opened = std::make_shared<const TSoundFile>(Path, Owned.get(), Frames);
+  static_cast<void>(Owned.release());  // closed by the file from now on
   return Opened;
 }
 

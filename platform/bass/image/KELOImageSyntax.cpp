@@ -7,14 +7,16 @@
 #include "platform/bass/image/KELOImageFile.h"
 #include "platform/bass/image/KELOImageText.h"
 
-std::u16string KELOImageReadText(const std::string& Path) {
+std::u16string KELOImageReadText(const std::string& Path) { return KELOImageDecodeText(KELOImageReadBytes(Path)); }
+
+std::string KELOImageReadBytes(const std::string& Path) {
   const auto File = OpenKELOImageFile(Path, TKELOImageFileFormat::Raw);
   if (File->Size() > KELOImageMaxTextBytes)
     throw EKELOImageError(Path + ": too large for an image's text (" + std::to_string(File->Size()) + " bytes)");
   std::string Bytes(static_cast<size_t>(File->Size()), '\0');
   if (!File->Read(0, static_cast<uint32_t>(Bytes.size()), reinterpret_cast<uint8_t*>(Bytes.data())))
     throw EKELOImageError(Path + ": cannot be read");
-  return KELOImageDecodeText(Bytes);
+  return Bytes;
 }
 
 std::optional<int64_t> KELOImageParseNumber(std::u16string_view Text, size_t MaxDigits) {
@@ -56,6 +58,19 @@ std::string KELOImageResolve(const std::string& Sheet, std::u16string_view Name)
   const std::filesystem::path Named(Path);
   if (Named.is_absolute()) return Path;
   return (std::filesystem::path(Sheet).parent_path() / Named).string();
+}
+
+std::string KELOImageLocate(const std::string& Sheet, std::u16string_view Name, std::string& Note) {
+  const std::string Resolved = KELOImageResolve(Sheet, Name);
+  std::error_code Error;
+  if (std::filesystem::symlink_status(Resolved, Error).type() != std::filesystem::file_type::not_found)
+    return Resolved;
+  const size_t Last = Name.find_last_of(u"/\\");
+  if (Last == std::u16string_view::npos || Last + 1 == Name.size()) return Resolved;
+  const std::string Beside = KELOImageResolve(Sheet, Name.substr(Last + 1));
+  if (!std::filesystem::is_regular_file(Beside, Error)) return Resolved;
+  Note = "\"" + KELOImageEncodeUTF8(Name) + "\" does not exist; read \"" + Beside + "\" beside the image instead";
+  return Beside;
 }
 
 bool KELOImageSameWord(std::u16string_view Word, std::string_view Keyword) {

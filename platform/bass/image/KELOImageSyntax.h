@@ -14,7 +14,8 @@ constexpr uint64_t KELOImageMaxTextBytes = 4 << 20;
 // A CD-Text item holds at most a few thousand bytes; titles up to this length are read whole.
 constexpr size_t KELOImageMaxValue = 65536;
 
-// The text of the image file at Path (a regular file, within the bound above).
+// The bytes of the image file at Path (a regular file, within the bound above), and its text.
+std::string KELOImageReadBytes(const std::string& Path);
 std::u16string KELOImageReadText(const std::string& Path);
 
 // "MM:SS:FF" (seconds below 60, frames below 75) in sectors; none for anything else.
@@ -30,6 +31,12 @@ std::optional<std::string> KELOImageISRC(std::u16string_view Text);
 // The file a name in the image at Sheet stands for: relative names from the image's folder;
 // Windows' backslashes read as folder separators.
 std::string KELOImageResolve(const std::string& Sheet, std::u16string_view Name);
+
+// The file a FILE line's name stands for: as KELOImageResolve gives it when that exists; else,
+// when a file of the name's last component lies beside the image (a sheet written on Windows may
+// name its files by an absolute path there, "D:\Rips\track.wav"), that file, with Note saying so.
+// The path as resolved when neither exists, so that the refusal names what the image wrote.
+std::string KELOImageLocate(const std::string& Sheet, std::u16string_view Name, std::string& Note);
 
 // Whether Path ends in Extension (".cue"), letters compared without case.
 bool KELOImageHasExtension(const std::string& Path, std::string_view Extension);

@@ -72,6 +72,28 @@ std::optional<std::u16string> KELOImageDecodeUTF8(std::string_view Bytes) {
   return Text;
 }
 
+bool KELOImageIsUnicodeText(std::string_view Bytes) {
+  if (StartsWith(Bytes, "\xEF\xBB\xBF") || StartsWith(Bytes, "\xFF\xFE") || StartsWith(Bytes, "\xFE\xFF")) return true;
+  if (Bytes.size() >= 2 && (Bytes[0] == 0) != (Bytes[1] == 0)) return true;
+  return KELOImageDecodeUTF8(Bytes).has_value();
+}
+
+std::optional<std::u16string> KELOImageDecodeCodePage(std::string_view Bytes, uint32_t CodePage) {
+  if (CodePage == 1252) return DecodeWindows1252(Bytes);
+  const std::string Name = "CP" + std::to_string(CodePage);
+  const iconv_t Converter = iconv_open("UTF-8", Name.c_str());
+  if (Converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string Input(Bytes);
+  std::vector<char> Output(Bytes.size() * 4 + 4);
+  char* In = Input.data();
+  char* Out = Output.data();
+  size_t InLeft = Input.size(), OutLeft = Output.size();
+  const bool Converted = iconv(Converter, &In, &InLeft, &Out, &OutLeft) != static_cast<size_t>(-1) && InLeft == 0;
+  iconv_close(Converter);
+  if (!Converted) return std::nullopt;
+  return KELOImageDecodeUTF8(std::string_view(Output.data(), static_cast<size_t>(Out - Output.data())));
+}
+
 std::u16string KELOImageDecodeText(std::string_view Bytes) {
   if (StartsWith(Bytes, "\xEF\xBB\xBF"))
     Bytes.remove_prefix(3);

@@ -2,6 +2,7 @@
 // the writer chose, and back to UTF-8 for file names.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,14 @@
 // recognised by a NUL in its first character), else Windows-1252, the ANSI code page most sheets
 // without a mark are written in.
 std::u16string KELOImageDecodeText(std::string_view Bytes);
+
+// Whether KELOImageDecodeText reads Bytes as Unicode (marked, UTF-16 by its NUL, or valid UTF-8)
+// rather than in a legacy code page.
+bool KELOImageIsUnicodeText(std::string_view Bytes);
+
+// Bytes in a Windows code page (1252, 1251, 932, ...); none when they are not valid in it or the
+// system has no converter for it. Windows-1252's five open bytes keep their C1 values.
+std::optional<std::u16string> KELOImageDecodeCodePage(std::string_view Bytes, uint32_t CodePage);
 
 // Strict UTF-8; none when the bytes are not well-formed.
 std::optional<std::u16string> KELOImageDecodeUTF8(std::string_view Bytes);

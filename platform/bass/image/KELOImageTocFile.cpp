@@ -274,6 +274,8 @@ class TTocReader {
   // FILE "name" [#offset] start [length] and DATAFILE "name" [#offset] [length].
   void ReadFile(int32_t Line, bool WithStart) {
     const TKELOTocToken& Name = Expect(String, "the file's name");
+    // A name is a path of the system's: a NUL would end it early.
+    if (Name.Text.find(u'\0') != std::u16string::npos) Fail(Name.Line, "the file name holds a NUL character");
     const std::string Path = KELOImageResolve(FPath, Name.Text);
     const bool Sound = Audio() && KELOImageIsSoundFileName(Path);
     // Raw audio in a table of contents is big-endian unless the file is marked SWAP.

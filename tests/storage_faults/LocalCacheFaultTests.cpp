@@ -16,6 +16,7 @@
 #include "tests/support/KeloRaisedMessage.h"
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/SimulatedDiscs.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
@@ -178,10 +179,7 @@ TEST(TLocalCacheOpenFaults, AFileThatIsNoDatabaseFailsTheOpenAndIsLeftAlone) {
   }
   const std::u16string Name = ProfileText(Folder.Path()) + u"CDDB.db";
   EXPECT_EQ(RaisedMessage([&] { std::make_unique<TKELOLocalCDDB>(Name); }), "file is not a database");
-  std::ifstream In(File, std::ios::binary);
-  const std::string Kept((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(Kept, Garbage + Garbage);
-  In.close();
+  EXPECT_EQ(ReadFileBytes(File), Garbage + Garbage);
 
   WriteSeededProfile(Folder.Path() / "repaired");
   std::filesystem::remove(File);

@@ -13,6 +13,7 @@
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/PlayerFlow.h"
 #include "tests/sweep/SimulatedDiscs.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
@@ -202,9 +203,7 @@ TEST_F(TProviderStorageFaults, ACacheFileThatIsNoDatabaseLeavesTheRestWorkingAnd
   EXPECT_EQ(Requests(), 2u);
   EXPECT_EQ(Ask(CachedDisc(), 1).Title, u"AudioTrack 1");  // only the cache knew it
   Stop();
-  std::ifstream In(File(), std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>()), Garbage);
-  In.close();
+  EXPECT_EQ(ReadFileBytes(File()), Garbage);
 
   std::filesystem::remove(File());
   std::filesystem::rename(Good, File());

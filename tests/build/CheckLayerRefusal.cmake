@@ -3,11 +3,11 @@
 # planted file, its line, the include and the rule, and pass over the includes the rule allows.
 file(REMOVE_RECURSE "${WORK}")
 file(WRITE "${WORK}/cdda/KELO.CDDA.Planted.cpp"
-  "#include \"cdda/KELO.CDDA.Helpers.h\"\n#include \"sdk/apiCore.h\"\n#include \"platform/bass/KELOSimControl.h\"\n")
+  "#include \"cdda/KELO.CDDA.Helpers.h\"\n#include \"sdk/apiCore.h\"\n#include \"platform/bass/exports/KELOSimControl.h\"\n")
 file(WRITE "${WORK}/runtime/KELO.Runtime.Planted.h" "#pragma once\n\n#include \"sdk/apiCore.h\"\n")
 file(WRITE "${WORK}/plugin/KELO.Planted.cpp" "#include \"KeloVersion.h\"\n#include \"tools/kelo-host/KeloHost.Text.h\"\n")
 file(WRITE "${WORK}/tools/kelo-host/Planted.cpp" "#include \"platform/player/KELO.Player.h\"\n")
-file(WRITE "${WORK}/tests/Planted.cpp" "#include \"platform/bass/KELOSimControl.h\"\n")
+file(WRITE "${WORK}/tests/Planted.cpp" "#include \"platform/bass/exports/KELOSimControl.h\"\n")
 file(WRITE "${WORK}/unruled/Planted.h" "#pragma once\n")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK}
@@ -17,7 +17,7 @@ if(result EQUAL 0)
   message(FATAL_ERROR "the layer check passed a tree with planted includes:\n${output}")
 endif()
 set(expected
-  "cdda/KELO.CDDA.Planted.cpp:3: includes \"platform/bass/KELOSimControl.h\", but cdda/ may use only sdk/, bass/, runtime/ and itself"
+  "cdda/KELO.CDDA.Planted.cpp:3: includes \"platform/bass/exports/KELOSimControl.h\", but cdda/ may use only sdk/, bass/, runtime/ and itself"
   "runtime/KELO.Runtime.Planted.h:3: includes \"sdk/apiCore.h\", but runtime/ may use nothing outside itself"
   "plugin/KELO.Planted.cpp:2: includes \"tools/kelo-host/KeloHost.Text.h\", but plugin/ may use only sdk/, cdda/, bass/, runtime/ and itself"
   "unruled/Planted.h: no layer rule names its folder"

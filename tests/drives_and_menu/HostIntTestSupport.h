@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiCDDA.h"
 #include "sdk/apiFileManager.h"

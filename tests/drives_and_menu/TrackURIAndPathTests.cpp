@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cdda/KELO.CDDA.Helpers.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "runtime/KELO.Runtime.Text.h"
 #include "sdk/apiWrappers.Core.h"
 #include "tests/track_names/ProviderTestSupport.h"

@@ -8,8 +8,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "tests/image_drives/ImageDriveTestSupport.h"
 #include "tests/support/KeloTestFiles.h"
 

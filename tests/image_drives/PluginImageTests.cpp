@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.Text.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiCDDA.h"

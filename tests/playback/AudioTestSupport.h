@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiDecoders.h"
 #include "tests/support/KeloStoredCoreTest.h"

@@ -2,8 +2,8 @@
 // the player plays it: load, start, find the factory, open, ask format and size, read, seek.
 #include <gtest/gtest.h>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiDecoders.h"
 #include "tests/playback/AudioTestSupport.h"

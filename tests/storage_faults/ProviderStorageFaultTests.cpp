@@ -7,7 +7,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "runtime/KELO.Runtime.SQLite.h"
 #include "tests/storage_faults/OtherConnection.h"
 #include "tests/sweep/CacheFile.h"

@@ -14,7 +14,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "runtime/KELO.Runtime.Text.h"
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/PlayerFlow.h"

@@ -1,6 +1,6 @@
 #include "tests/support/KeloPluginTest.h"
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 
 void TKeloPluginTest::SetUp() {
   ASSERT_TRUE(FModule.Loaded()) << FModule.Error();

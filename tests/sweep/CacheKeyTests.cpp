@@ -4,7 +4,7 @@
 // field is another disc.
 #include <gtest/gtest.h>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/PlayerSession.h"
 #include "tests/sweep/SimulatedDiscs.h"

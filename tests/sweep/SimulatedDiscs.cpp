@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 
 namespace {
 

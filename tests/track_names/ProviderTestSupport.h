@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiFileManager.h"
 #include "sdk/apiPlugin.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/bass/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimBASS.h"
 #include "tools/kelo-host/KeloHost.Cache.h"
 #include "tools/kelo-host/KeloHost.Discs.h"
 #include "tools/kelo-host/KeloHost.Failure.h"

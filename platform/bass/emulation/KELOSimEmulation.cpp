@@ -1,4 +1,4 @@
-#include "platform/bass/KELOSimEmulation.h"
+#include "platform/bass/emulation/KELOSimEmulation.h"
 
 #include <algorithm>
 #include <cstring>

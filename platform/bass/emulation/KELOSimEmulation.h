@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimDrive.h"
-#include "platform/bass/KELOSimRecorder.h"
-#include "platform/bass/KELOSimSimulatedDrive.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/emulation/KELOSimDrive.h"
+#include "platform/bass/recorder/KELOSimRecorder.h"
+#include "platform/bass/simulated/KELOSimSimulatedDrive.h"
 
 // How one call ended besides its result: the error code BASS_ErrorGetCode answers afterwards and
 // what the recorder counts.

@@ -1,11 +1,11 @@
-#include "platform/bass/KELOSimEngine.h"
+#include "platform/bass/emulation/KELOSimEngine.h"
 
 #include <algorithm>
 
 #if KELOSIM_WITH_CDIO
-#include "platform/bass/KELOSimCdioDrive.h"
-#include "platform/bass/KELOSimImageDrive.h"
-#include "platform/bass/KELOSimTOCDisc.h"
+#include "platform/bass/sources/KELOSimCdioDrive.h"
+#include "platform/bass/sources/KELOSimImageDrive.h"
+#include "platform/bass/sources/KELOSimTOCDisc.h"
 #endif
 
 namespace {

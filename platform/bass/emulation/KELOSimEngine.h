@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/bass/KELOSimEmulation.h"
-#include "platform/bass/KELOSimRecorder.h"
+#include "platform/bass/emulation/KELOSimEmulation.h"
+#include "platform/bass/recorder/KELOSimRecorder.h"
 
 // A drive to add, as the description file gives it.
 struct TKELOSimDriveDescription {

@@ -1,4 +1,4 @@
-#include "platform/bass/KELOSimText.h"
+#include "platform/bass/emulation/KELOSimText.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "platform/bass/KELOSimControl.h"
-#include "platform/bass/KELOSimFunctions.h"
+#include "platform/bass/exports/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimFunctions.h"
 
 #if defined(_WIN32)
 #define KELOSIM_STDCALL __stdcall

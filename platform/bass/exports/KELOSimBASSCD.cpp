@@ -1,5 +1,5 @@
 // kelo_cdda_basscd: the BASSCD functions under the vendor's names.
-#include "platform/bass/KELOSimEntries.h"
+#include "platform/bass/exports/KELOSimEntries.h"
 
 #define KELOSIM_ROW_bass(...)
 #define KELOSIM_ROW_basscd(...) __VA_ARGS__

@@ -1,6 +1,6 @@
 // bass: the channel functions under the vendor's names, forwarded to the engine in
 // kelo_cdda_basscd.
-#include "platform/bass/KELOSimEntries.h"
+#include "platform/bass/exports/KELOSimEntries.h"
 
 #define KELOSIM_ROW_bass(...) __VA_ARGS__
 #define KELOSIM_ROW_basscd(...)

@@ -1,5 +1,5 @@
 // The control API: thin C entries over the engine; nothing thrown inside gets out.
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bass/KELOSimDescription.h"
-#include "platform/bass/KELOSimEngine.h"
+#include "platform/bass/simulated/KELOSimDescription.h"
+#include "platform/bass/emulation/KELOSimEngine.h"
 #if KELOSIM_WITH_CDIO
-#include "platform/bass/KELOSimTOCDisc.h"
+#include "platform/bass/sources/KELOSimTOCDisc.h"
 #endif
 
 namespace {

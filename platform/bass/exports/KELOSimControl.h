@@ -32,7 +32,7 @@ extern "C" {
 // Every exported BASS/BASSCD function has one. The failure value each answers when switched to fail
 // is the vendor's: 0 for handles and Booleans, -1 (all bits) for counts, lengths and positions,
 // null for BASS_CD_GetID. BASS_ErrorGetCode cannot fail; it is counted only.
-#include "platform/bass/KELOSimFunctions.h"
+#include "platform/bass/exports/KELOSimFunctions.h"
 
 #define KELOSIM_FUNCTION_NUMBER(Library, Result, Name, Stack, Failure, Parameters, Arguments) KELOSimFn_##Name,
 enum KELOSimFunction { KELOSIM_VENDOR_FUNCTIONS(KELOSIM_FUNCTION_NUMBER) KELOSimFn_Count };

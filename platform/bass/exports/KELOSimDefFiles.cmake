@@ -30,7 +30,7 @@ function(kelo_bass_write_def_files table control out_dir)
     string(REPLACE "(" "" name "${name}")
     string(APPEND controls "  ${name}\n")
   endforeach()
-  set(note "; Written by the build from platform/bass/KELOSimFunctions.h and KELOSimControl.h.\n")
+  set(note "; Written by the build from platform/bass/exports/KELOSimFunctions.h and KELOSimControl.h.\n")
   file(CONFIGURE OUTPUT ${out_dir}/bass.def
        CONTENT "${note}LIBRARY bass.dll\nEXPORTS\n${bass_exports}" @ONLY)
   file(CONFIGURE OUTPUT ${out_dir}/kelo_cdda_basscd.def

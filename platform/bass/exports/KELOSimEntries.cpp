@@ -1,8 +1,8 @@
 // Each vendor function's entry: its call, with the arguments the log keeps, run by the engine
 // through the emulation's function of the same name.
-#include "platform/bass/KELOSimEntries.h"
+#include "platform/bass/exports/KELOSimEntries.h"
 
-#include "platform/bass/KELOSimEngine.h"
+#include "platform/bass/emulation/KELOSimEngine.h"
 
 // ", a, b" for "(a, b)", nothing for "()": the arguments after the emulation's answer record.
 #define KELOSIM_AFTER_ANSWER(...) __VA_OPT__(, ) __VA_ARGS__

@@ -2,7 +2,7 @@
 // these, so bass and kelo_cdda_basscd share one engine per process.
 #pragma once
 
-#include "platform/bass/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimBASS.h"
 
 extern "C" {
 #define KELOSIM_ENTRY_PROTOTYPE(Library, Result, Name, Stack, Failure, Parameters, Arguments) \

@@ -1,4 +1,4 @@
-#include "platform/bass/KELOSimRecorder.h"
+#include "platform/bass/recorder/KELOSimRecorder.h"
 
 #include <cstring>
 

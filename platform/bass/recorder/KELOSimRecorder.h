@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 
 // What a call did besides its answer, for the counters.
 struct TKELOSimEffects {

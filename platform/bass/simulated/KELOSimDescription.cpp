@@ -23,7 +23,7 @@
 // disc that cannot be read. Vendor, product, revision, ids and CD-Text are handed to BASSCD's callers
 // in the system's ANSI code page, as the vendor's library does (UTF-8 in the native build; on
 // Windows characters outside the code page become "?"); \xHH bytes are taken as they are. The label stays UTF-8.
-#include "platform/bass/KELOSimDescription.h"
+#include "platform/bass/simulated/KELOSimDescription.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,7 +31,7 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/bass/KELOSimText.h"
+#include "platform/bass/emulation/KELOSimText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bass/KELOSimEngine.h"
+#include "platform/bass/emulation/KELOSimEngine.h"
 
 // Parses Text (Name stands for it in messages). On failure Drives is unchanged and Message says
 // "NAME:LINE: what is wrong".

@@ -3,7 +3,7 @@
 // where it came from, and a reader that lands one byte off is caught).
 #include <cstring>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 
 namespace {
 

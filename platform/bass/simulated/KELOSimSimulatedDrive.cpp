@@ -1,6 +1,6 @@
-#include "platform/bass/KELOSimSimulatedDrive.h"
+#include "platform/bass/simulated/KELOSimSimulatedDrive.h"
 
-#include "platform/bass/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimBASS.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/bass/KELOSimDrive.h"
+#include "platform/bass/emulation/KELOSimDrive.h"
 
 // What a simulated disc holds; the description file and the control API fill one.
 struct TKELOSimDiscContent {

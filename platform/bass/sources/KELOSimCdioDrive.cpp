@@ -1,4 +1,4 @@
-#include "platform/bass/KELOSimCdioDrive.h"
+#include "platform/bass/sources/KELOSimCdioDrive.h"
 
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimText.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/emulation/KELOSimText.h"
 #include "platform/bass/image/KELOImageCDTextPacks.h"
 #include "platform/bass/image/KELOImageLibcdioLog.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimTOCDisc.h"
+#include "platform/bass/sources/KELOSimTOCDisc.h"
 
 // A libcdio handle with the lock every use of it takes: libcdio handles are not for two threads.
 class TKELOSimCdioHandle;

@@ -1,4 +1,4 @@
-#include "platform/bass/KELOSimDiscID.h"
+#include "platform/bass/sources/KELOSimDiscID.h"
 
 #include <discid/discid.h>
 

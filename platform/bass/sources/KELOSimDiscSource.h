@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimDiscID.h"
+#include "platform/bass/sources/KELOSimDiscID.h"
 
 // One CD-Text value as the disc holds it.
 struct TKELOSimCDTextItem {

@@ -1,10 +1,10 @@
-#include "platform/bass/KELOSimImageDrive.h"
+#include "platform/bass/sources/KELOSimImageDrive.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/bass/KELOSimImageSource.h"
-#include "platform/bass/KELOSimText.h"
+#include "platform/bass/sources/KELOSimImageSource.h"
+#include "platform/bass/emulation/KELOSimText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/bass/KELOSimTOCDisc.h"
+#include "platform/bass/sources/KELOSimTOCDisc.h"
 
 // Mounts the image at Path (its kind chosen by the extension); null, with the reason in Message
 // ("file:line: what" where a line of the image is at fault), when it cannot be mounted.

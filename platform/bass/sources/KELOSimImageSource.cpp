@@ -1,9 +1,9 @@
-#include "platform/bass/KELOSimImageSource.h"
+#include "platform/bass/sources/KELOSimImageSource.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "platform/bass/KELOSimText.h"
+#include "platform/bass/emulation/KELOSimText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/bass/KELOSimDiscSource.h"
+#include "platform/bass/sources/KELOSimDiscSource.h"
 #include "platform/bass/image/KELOImage.h"
 
 class TKELOSimImageSource final : public TKELOSimDiscSource {

@@ -1,12 +1,12 @@
-#include "platform/bass/KELOSimTOCDisc.h"
+#include "platform/bass/sources/KELOSimTOCDisc.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimTagList.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/sources/KELOSimTagList.h"
 
 namespace {
 

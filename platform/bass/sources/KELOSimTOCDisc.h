@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/bass/KELOSimDiscSource.h"
-#include "platform/bass/KELOSimDrive.h"
+#include "platform/bass/sources/KELOSimDiscSource.h"
+#include "platform/bass/emulation/KELOSimDrive.h"
 
 // Sectors the reads of every such disc delivered as silence under BASS_CONFIG_CD_SKIPERROR
 // because they could not be read, since the start or the last clear.

@@ -1,4 +1,4 @@
-#include "platform/bass/KELOSimTagList.h"
+#include "platform/bass/sources/KELOSimTagList.h"
 
 #include <algorithm>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimDiscSource.h"
+#include "platform/bass/sources/KELOSimDiscSource.h"
 
 // The tag list of the items, in their order. TITLE, PERFORMER, SONGWRITER, COMPOSER, ARRANGER,
 // MESSAGE and GENRE carry the item's number (0 the disc), ISRC its track number (never 0: a disc

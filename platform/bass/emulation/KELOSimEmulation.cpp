@@ -10,8 +10,6 @@ thread_local int32_t LastError = 0;
 
 constexpr DWORD FailedCount = 0xFFFFFFFFu;
 constexpr QWORD FailedLength = ~QWORD{0};
-constexpr int32_t LetterD = 3;
-constexpr int32_t UnknownLetter = -1;
 constexpr uint32_t Channels = 2;
 
 // The general attributes every channel has; any other (an add-on's, a music's) is no attribute
@@ -26,9 +24,6 @@ constexpr DWORD ChannelAttributes[] = {
     8,   // BASS_ATTRIB_SRC
     11,  // BASS_ATTRIB_NORAMP
 };
-
-// Drives of unknown letter sort after Z.
-int32_t SortKey(int32_t Letter) { return Letter == UnknownLetter ? 26 : Letter; }
 
 // A record the caller gives to be filled: cleared whole, padding included, so a caller's short
 // declaration is overwritten visibly.
@@ -255,7 +250,7 @@ DWORD TKELOSimEmulation::BASS_CD_StreamCreate(TKELOSimAnswer& Answer, DWORD Driv
   }
   if (!MakeRoomOn(*Found, Answer)) return 0;
   TStream Stream;
-  Stream.Drive = FDrives[Drive];
+  Stream.Drive = FDriveTable.Drives()[Drive];
   Stream.Reader = Disc->OpenTrack(static_cast<int32_t>(Track));
   Stream.Reader->UseSettings(ReadSettings());
   Stream.Disc = std::move(Disc);
@@ -271,7 +266,7 @@ DWORD TKELOSimEmulation::BASS_CD_StreamCreate(TKELOSimAnswer& Answer, DWORD Driv
 // ---- Helpers -------------------------------------------------------------------------------------
 
 TKELOSimDrive* TKELOSimEmulation::DriveOrFail(DWORD Index, TKELOSimAnswer& Answer) const {
-  if (Index < FDrives.size()) return FDrives[Index].get();
+  if (Index < FDriveTable.Drives().size()) return FDriveTable.Drives()[Index].get();
   Answer.ErrorCode = BASS_ERROR_DEVICE;
   return nullptr;
 }
@@ -302,9 +297,7 @@ TKELOSimEmulation::TStream* TKELOSimEmulation::StreamOrFail(DWORD Handle, TKELOS
 }
 
 bool TKELOSimEmulation::StreamStillReadable(const TStream& Stream) const {
-  const bool DriveThere =
-      std::any_of(FDrives.begin(), FDrives.end(), [&](const auto& Drive) { return Drive.get() == Stream.Drive.get(); });
-  return DriveThere && Stream.Drive->Disc() == Stream.Disc;
+  return FDriveTable.Holds(*Stream.Drive) && Stream.Drive->Disc() == Stream.Disc;
 }
 
 bool TKELOSimEmulation::MakeRoomOn(const TKELOSimDrive& Drive, TKELOSimAnswer& Answer) {
@@ -380,24 +373,6 @@ uint32_t TKELOSimEmulation::NewHandle() {
   return FNextHandle;
 }
 
-TKELOSimulatedDrive* TKELOSimEmulation::SimulatedDrive(int32_t Letter) const {
-  for (const auto& Drive : FDrives)
-    if (Drive->Letter() == Letter) return dynamic_cast<TKELOSimulatedDrive*>(Drive.get());
-  return nullptr;
-}
-
-TKELOSimulatedDisc* TKELOSimEmulation::SimulatedDisc(int32_t Letter) const {
-  const TKELOSimulatedDrive* Drive = SimulatedDrive(Letter);
-  return Drive ? Drive->SimulatedDisc() : nullptr;
-}
-
-void TKELOSimEmulation::InsertDrive(std::shared_ptr<TKELOSimDrive> Drive) {
-  const auto Place = std::find_if(FDrives.begin(), FDrives.end(), [&](const auto& Each) {
-    return SortKey(Each->Letter()) > SortKey(Drive->Letter());
-  });
-  FDrives.insert(Place, std::move(Drive));
-}
-
 // BASSCD's defaults until the caller sets them: two retries, read errors fail.
 TKELOSimReadSettings TKELOSimEmulation::ReadSettings() const {
   TKELOSimReadSettings Settings;
@@ -411,113 +386,12 @@ TKELOSimReadSettings TKELOSimEmulation::ReadSettings() const {
 
 void TKELOSimEmulation::Reset() {
   FStartedDevices.clear();
-  FDrives.clear();
+  FDriveTable.Clear();
   FStreams.clear();
   FLastHandle = 0;
   FConfig.clear();
   FManyStreamsPerDrive = false;
   ClearFaults();
-}
-
-int32_t TKELOSimEmulation::AddDrive(int32_t Letter, const char* Vendor, const char* Product, const char* Revision) {
-  if (Letter < UnknownLetter || Letter > 25 || LetterTaken(Letter)) return -1;
-  auto Drive = std::make_shared<TKELOSimulatedDrive>(Letter, Vendor, Product, Revision);
-  const TKELOSimDrive* Added = Drive.get();
-  InsertDrive(std::move(Drive));
-  const auto Found = std::find_if(FDrives.begin(), FDrives.end(), [&](const auto& Each) { return Each.get() == Added; });
-  return static_cast<int32_t>(Found - FDrives.begin());
-}
-
-bool TKELOSimEmulation::InsertDrives(std::vector<std::shared_ptr<TKELOSimDrive>> Drives, std::string& Message) {
-  for (const auto& Drive : Drives) {
-    if (LetterTaken(Drive->Letter())) {
-      Message = std::string("drive ") + static_cast<char>('A' + Drive->Letter()) + " exists already";
-      return false;
-    }
-  }
-  for (auto& Drive : Drives) InsertDrive(std::move(Drive));
-  return true;
-}
-
-bool TKELOSimEmulation::RemoveDrive(int32_t Letter) {
-  const auto Found =
-      std::find_if(FDrives.begin(), FDrives.end(), [&](const auto& Drive) { return Drive->Letter() == Letter; });
-  if (Found == FDrives.end()) return false;
-  FDrives.erase(Found);
-  return true;
-}
-
-// Any number of drives may have no known letter.
-bool TKELOSimEmulation::LetterTaken(int32_t Letter) const {
-  return Letter != UnknownLetter &&
-         std::any_of(FDrives.begin(), FDrives.end(), [&](const auto& Drive) { return Drive->Letter() == Letter; });
-}
-
-// Drives of the machine and images take letters from D on, as CD drives get them.
-int32_t TKELOSimEmulation::FreeLetter() const {
-  for (int32_t Letter = LetterD; Letter <= 25; ++Letter)
-    if (!LetterTaken(Letter)) return Letter;
-  return -1;
-}
-
-int32_t TKELOSimEmulation::IndexOf(int32_t Letter) const {
-  for (size_t Index = 0; Index < FDrives.size(); ++Index)
-    if (FDrives[Index]->Letter() == Letter) return static_cast<int32_t>(Index);
-  return -1;
-}
-
-bool TKELOSimEmulation::InsertDisc(int32_t Letter, const TKELOSimDiscContent& Content) {
-  TKELOSimulatedDrive* Drive = SimulatedDrive(Letter);
-  if (!Drive) return false;
-  Drive->Insert(std::make_shared<TKELOSimulatedDisc>(Content));
-  return true;
-}
-
-bool TKELOSimEmulation::EjectDisc(int32_t Letter) {
-  TKELOSimulatedDrive* Drive = SimulatedDrive(Letter);
-  if (!Drive || !Drive->SimulatedDisc()) return false;
-  Drive->Eject();
-  return true;
-}
-
-bool TKELOSimEmulation::SetDiscID(int32_t Letter, uint32_t Kind, const char* Text) {
-  TKELOSimulatedDisc* Disc = SimulatedDisc(Letter);
-  if (!Disc || Kind == BASS_CDID_TEXT) return false;
-  Disc->SetID(Kind, Text);
-  return true;
-}
-
-bool TKELOSimEmulation::SetCDText(int32_t Letter, const void* Bytes, int32_t Size) {
-  TKELOSimulatedDisc* Disc = SimulatedDisc(Letter);
-  if (!Disc || (Bytes && Size < 0)) return false;
-  Disc->SetCDText(Bytes, Size);
-  return true;
-}
-
-bool TKELOSimEmulation::SetVolumeLabel(int32_t Letter, const char* Label) {
-  TKELOSimulatedDisc* Disc = SimulatedDisc(Letter);
-  if (!Disc) return false;
-  Disc->SetVolumeLabel(Label);
-  return true;
-}
-
-std::optional<std::string> TKELOSimEmulation::VolumeLabel(int32_t Letter) const {
-  for (const auto& Drive : FDrives) {
-    if (Drive->Letter() != Letter) continue;
-    const auto Disc = Drive->Disc();
-    return Disc ? Disc->VolumeLabel() : std::nullopt;
-  }
-  return std::nullopt;
-}
-
-std::optional<int32_t> TKELOSimEmulation::TrackPregap(int32_t Letter, int32_t Track) const {
-  for (const auto& Drive : FDrives) {
-    if (Drive->Letter() != Letter) continue;
-    const auto Disc = Drive->Disc();
-    if (!Disc || Track < 0 || Track >= Disc->TrackCount()) return std::nullopt;
-    return Disc->TrackPregap(Track);
-  }
-  return std::nullopt;
 }
 
 void TKELOSimEmulation::OverrideLength(bool Enabled, uint64_t Length) {

@@ -1,5 +1,6 @@
-// The emulation of the vendor's BASS and BASSCD: drives, discs, streams and settings, answering
-// each of the fifteen functions as the vendor documents it, and the calling thread's error code.
+// The emulation of the vendor's BASS and BASSCD: streams and settings over the drives of its drive
+// table, answering each of the fifteen functions as the vendor documents it, and the calling
+// thread's error code.
 // A drive serves one stream; a newer one frees it (BASS_CONFIG_CD_FREEOLD) or is refused. Byte
 // positions are set in whole sample frames. Not locked: the engine holds its lock around it.
 #pragma once
@@ -13,8 +14,8 @@
 
 #include "platform/bass/exports/KELOSimBASS.h"
 #include "platform/bass/emulation/KELOSimDrive.h"
+#include "platform/bass/emulation/KELOSimDriveTable.h"
 #include "platform/bass/recorder/KELOSimRecorder.h"
-#include "platform/bass/simulated/KELOSimSimulatedDrive.h"
 
 // How one call ended besides its result: the error code BASS_ErrorGetCode answers afterwards and
 // what the recorder counts.
@@ -48,24 +49,9 @@ class TKELOSimEmulation {
   // ---- Set-up
   void Reset();
   bool Initialized() const { return !FStartedDevices.empty(); }
-  // Letter -1: the letter is unknown; such drives come after the lettered ones.
-  int32_t AddDrive(int32_t Letter, const char* Vendor, const char* Product, const char* Revision);
-  // Drives made beforehand (images opened outside the lock); all or none, Message names the taken letter.
-  bool InsertDrives(std::vector<std::shared_ptr<TKELOSimDrive>> Drives, std::string& Message);
-  bool RemoveDrive(int32_t Letter);
-  int32_t DriveCount() const { return static_cast<int32_t>(FDrives.size()); }
-  bool LetterTaken(int32_t Letter) const;
-  // The first free letter from D on, -1 when none is.
-  int32_t FreeLetter() const;
-  int32_t IndexOf(int32_t Letter) const;
-  const std::vector<std::shared_ptr<TKELOSimDrive>>& Drives() const { return FDrives; }
-  bool InsertDisc(int32_t Letter, const TKELOSimDiscContent& Content);
-  bool EjectDisc(int32_t Letter);
-  bool SetDiscID(int32_t Letter, uint32_t Kind, const char* Text);
-  bool SetCDText(int32_t Letter, const void* Bytes, int32_t Size);
-  bool SetVolumeLabel(int32_t Letter, const char* Label);
-  std::optional<std::string> VolumeLabel(int32_t Letter) const;
-  std::optional<int32_t> TrackPregap(int32_t Letter, int32_t Track) const;
+  // The drives the functions answer for, as the control API sets them up.
+  TKELOSimDriveTable& DriveTable() { return FDriveTable; }
+  const TKELOSimDriveTable& DriveTable() const { return FDriveTable; }
 
   // ---- Faults a disc can show, and leniency
   void OverrideLength(bool Enabled, uint64_t Length);
@@ -107,13 +93,10 @@ class TKELOSimEmulation {
   static bool ReadConverted(TStream& Stream, TOutput Output, void* Buffer, uint32_t Samples, int32_t& ErrorCode);
   const char* HandOut(const std::shared_ptr<const std::string>& Text);
   uint32_t NewHandle();
-  TKELOSimulatedDrive* SimulatedDrive(int32_t Letter) const;
-  TKELOSimulatedDisc* SimulatedDisc(int32_t Letter) const;
-  void InsertDrive(std::shared_ptr<TKELOSimDrive> Drive);
   TKELOSimReadSettings ReadSettings() const;
 
   std::set<int32_t> FStartedDevices;
-  std::vector<std::shared_ptr<TKELOSimDrive>> FDrives;  // ordered by letter: BASSCD's drive indexes
+  TKELOSimDriveTable FDriveTable;
   std::unordered_map<DWORD, TStream> FStreams;
   uint32_t FNextHandle = 0x00010000;
   uint32_t FLastHandle = 0;

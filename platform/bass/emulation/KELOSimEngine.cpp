@@ -102,14 +102,14 @@ bool TKELOSimEngine::AddDrives(const std::vector<TKELOSimDriveDescription>& Driv
   }
   std::lock_guard Guard(FLock);
   for (const auto& Description : Drives) {
-    if (FEmulation.LetterTaken(Description.Letter)) {
+    if (FEmulation.DriveTable().LetterTaken(Description.Letter)) {
       Message = Name + ":" + std::to_string(Description.Line) + ": drive " +
                 static_cast<char>('A' + Description.Letter) + " exists already";
       return false;
     }
   }
   std::string Unused;
-  return FEmulation.InsertDrives(std::move(Made), Unused);
+  return FEmulation.DriveTable().InsertDrives(std::move(Made), Unused);
 }
 
 int32_t TKELOSimEngine::AddImageDrive(int32_t Letter, const std::string& Path, std::string& Message) {
@@ -120,16 +120,16 @@ int32_t TKELOSimEngine::AddImageDrive(int32_t Letter, const std::string& Path, s
   auto Image = OpenImage(Path, Message);
   if (!Image) return -1;
   std::lock_guard Guard(FLock);
-  const int32_t Chosen = Letter >= 0 ? Letter : FEmulation.FreeLetter();
+  const int32_t Chosen = Letter >= 0 ? Letter : FEmulation.DriveTable().FreeLetter();
   if (Chosen < 0) {
     Message = "no drive letter is free";
     return -1;
   }
 #if KELOSIM_WITH_CDIO
-  if (!FEmulation.InsertDrives({std::make_shared<TKELOSimImageDrive>(Chosen, Path, std::move(Image))}, Message))
+  if (!FEmulation.DriveTable().InsertDrives({std::make_shared<TKELOSimImageDrive>(Chosen, Path, std::move(Image))}, Message))
     return -1;
 #endif
-  return FEmulation.IndexOf(Chosen);
+  return FEmulation.DriveTable().IndexOf(Chosen);
 }
 
 int32_t TKELOSimEngine::AddSystemDrives() {
@@ -138,15 +138,15 @@ int32_t TKELOSimEngine::AddSystemDrives() {
   std::lock_guard Guard(FLock);
   int32_t Added = 0;
   for (const std::string& Device : Devices) {
-    const auto& Drives = FEmulation.Drives();
+    const auto& Drives = FEmulation.DriveTable().Drives();
     const bool Known = std::any_of(Drives.begin(), Drives.end(), [&](const auto& Drive) {
       const auto* Real = dynamic_cast<const TKELOSimCdioDrive*>(Drive.get());
       return Real && Real->Source() == Device;
     });
-    const int32_t Letter = FEmulation.FreeLetter();
+    const int32_t Letter = FEmulation.DriveTable().FreeLetter();
     if (Known || Letter < 0) continue;
     std::string Unused;
-    FEmulation.InsertDrives({std::make_shared<TKELOSimCdioDrive>(Letter, Device)}, Unused);
+    FEmulation.DriveTable().InsertDrives({std::make_shared<TKELOSimCdioDrive>(Letter, Device)}, Unused);
     ++Added;
   }
   return Added;

@@ -14,17 +14,7 @@
 
 #include "platform/bass/emulation/KELOSimEmulation.h"
 #include "platform/bass/recorder/KELOSimRecorder.h"
-
-// A drive to add, as the description file gives it.
-struct TKELOSimDriveDescription {
-  int32_t Line = 0;  // where the description file named it, for messages
-  int32_t Letter = 0;
-  std::string Vendor;
-  std::string Product;
-  std::string Revision;
-  std::optional<TKELOSimDiscContent> Disc;
-  std::string ImagePath;  // not empty: a drive holding this disc image, without Disc or texts
-};
+#include "platform/bass/simulated/KELOSimDescription.h"
 
 // A call's arguments as the call log keeps them: numbers as they are, a float as its bits, a
 // pointer (buffer or record) as 0; the first three.

@@ -96,16 +96,16 @@ uint32_t KELOSim_GetStartedDevices(void) {
 
 int32_t KELOSim_AddDrive(int32_t Letter, const char* Vendor, const char* Product, const char* Revision) {
   return Guarded(-1, [&] {
-    return Emulation([&](TKELOSimEmulation& Sim) { return Sim.AddDrive(Letter, Vendor, Product, Revision); });
+    return Emulation([&](TKELOSimEmulation& Sim) { return Sim.DriveTable().AddDrive(Letter, Vendor, Product, Revision); });
   });
 }
 
 int32_t KELOSim_RemoveDrive(int32_t Letter) {
-  return Guarded(0, [&] { return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.RemoveDrive(Letter)); }); });
+  return Guarded(0, [&] { return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.DriveTable().RemoveDrive(Letter)); }); });
 }
 
 int32_t KELOSim_GetDriveCount(void) {
-  return Guarded(0, [] { return Emulation([](TKELOSimEmulation& Sim) { return Sim.DriveCount(); }); });
+  return Guarded(0, [] { return Emulation([](TKELOSimEmulation& Sim) { return Sim.DriveTable().DriveCount(); }); });
 }
 
 int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffer, int32_t ErrorSize) {
@@ -134,41 +134,41 @@ int32_t KELOSim_InsertDisc(int32_t Letter, int32_t TrackCount, const int32_t* Tr
     if (TrackCount < 0 || (TrackCount > 0 && !TrackLengths)) return 0;
     TKELOSimDiscContent Content;
     Content.TrackLengths.assign(TrackLengths, TrackLengths + TrackCount);
-    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.InsertDisc(Letter, Content)); });
+    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.DriveTable().InsertDisc(Letter, Content)); });
   });
 }
 
 int32_t KELOSim_EjectDisc(int32_t Letter) {
-  return Guarded(0, [&] { return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.EjectDisc(Letter)); }); });
+  return Guarded(0, [&] { return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.DriveTable().EjectDisc(Letter)); }); });
 }
 
 int32_t KELOSim_SetDiscID(int32_t Letter, uint32_t Kind, const char* Text) {
   return Guarded(0, [&] {
-    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.SetDiscID(Letter, Kind, Text)); });
+    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.DriveTable().SetDiscID(Letter, Kind, Text)); });
   });
 }
 
 int32_t KELOSim_SetCDText(int32_t Letter, const void* Bytes, int32_t Size) {
   return Guarded(0, [&] {
-    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.SetCDText(Letter, Bytes, Size)); });
+    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.DriveTable().SetCDText(Letter, Bytes, Size)); });
   });
 }
 
 int32_t KELOSim_SetVolumeLabel(int32_t Letter, const char* Label) {
   return Guarded(0, [&] {
-    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.SetVolumeLabel(Letter, Label)); });
+    return Emulation([&](TKELOSimEmulation& Sim) { return AsResult(Sim.DriveTable().SetVolumeLabel(Letter, Label)); });
   });
 }
 
 int32_t KELOSim_GetTrackPregap(int32_t Letter, int32_t Track) {
   return Guarded(-1, [&] {
-    return Emulation([&](TKELOSimEmulation& Sim) { return Sim.TrackPregap(Letter, Track).value_or(-1); });
+    return Emulation([&](TKELOSimEmulation& Sim) { return Sim.DriveTable().TrackPregap(Letter, Track).value_or(-1); });
   });
 }
 
 int32_t KELOSim_GetVolumeLabel(int32_t Letter, char* Buffer, int32_t BufferSize) {
   return Guarded(-1, [&] {
-    const auto Label = Emulation([&](TKELOSimEmulation& Sim) { return Sim.VolumeLabel(Letter); });
+    const auto Label = Emulation([&](TKELOSimEmulation& Sim) { return Sim.DriveTable().VolumeLabel(Letter); });
     if (!Label) return -1;
     CopyOut(*Label, Buffer, BufferSize);
     return static_cast<int32_t>(Label->size());

@@ -1,11 +1,24 @@
 // Reading a plain text description of simulated drives and discs (format: KELOSimDescription.cpp).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/bass/emulation/KELOSimEngine.h"
+#include "platform/bass/simulated/KELOSimSimulatedDrive.h"
+
+// A drive to add, as the description file gives it.
+struct TKELOSimDriveDescription {
+  int32_t Line = 0;  // where the description file named it, for messages
+  int32_t Letter = 0;
+  std::string Vendor;
+  std::string Product;
+  std::string Revision;
+  std::optional<TKELOSimDiscContent> Disc;
+  std::string ImagePath;  // not empty: a drive holding this disc image, without Disc or texts
+};
 
 // Parses Text (Name stands for it in messages). On failure Drives is unchanged and Message says
 // "NAME:LINE: what is wrong".

@@ -1,5 +1,6 @@
-// Helpers shared by the test suites: the built module loaded, slots called by number, the texts
-// the player and the web service use to name tracks and discs.
+// Helpers shared by the test suites: the built module loaded, slots called by number, a
+// registered object found, the texts the player and the web service use to name tracks and discs,
+// and bytes as the tests' ANSI code page holds them.
 #pragma once
 
 #include <cstdint>

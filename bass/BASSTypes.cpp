@@ -89,10 +89,10 @@ int32_t KELO_CALL TKELOCustomBASSDecoder::ReadData(void* Buffer, int32_t Count) 
   return Written;
 }
 
-void ReportRefusedStream(IKELOErrorInfo* ErrorInfo) {
-  if (!ErrorInfo) return;
+void ReportRefusedStream(IKELOErrorInfo* AErrorInfo) {
+  if (!AErrorInfo) return;
   const int32_t Code = BASS_ErrorGetCode();
   if (Code == BASS_ERROR_FILEOPEN || Code == BASS_ERROR_FILEFORM) return;
   const TKELOPtr<IKELOString> Message = NewHostString(u"BASS Decoder: " + BASSErrorText(Code));
-  ErrorInfo->RecordError(Code, Message.Get(), nullptr);
+  AErrorInfo->RecordError(Code, Message.Get(), nullptr);
 }

@@ -49,7 +49,7 @@ class TKELOCustomBASSDecoder : public TKELOImplements<TInterfacedObjectEx, IKELO
   TBASSStream FStream;
 };
 
-// Reports a stream BASS refused through ErrorInfo (when given) as "BASS Decoder: " and BASS's
+// Reports a stream BASS refused through AErrorInfo (when given) as "BASS Decoder: " and BASS's
 // error text, with BASS's code (the thread's last), except for codes 2 and 41. Raises when the
 // host cannot make the message string.
-void ReportRefusedStream(IKELOErrorInfo* ErrorInfo);
+void ReportRefusedStream(IKELOErrorInfo* AErrorInfo);

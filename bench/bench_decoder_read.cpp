@@ -11,7 +11,7 @@
 #include "bass/KELO.CDDA.BassCD.h"
 #include "bench/BenchSupport.h"
 #include "cdda/KELO.CDDA.Plugin.AudioDecoder.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 
 namespace {

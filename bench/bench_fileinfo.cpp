@@ -11,7 +11,7 @@ using namespace std::string_literals;
 
 #include "bass/KELO.CDDA.BassCD.h"
 #include "cdda/KELO.CDDA.Plugin.FileInfoProvider.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiWrappers.Core.h"
 

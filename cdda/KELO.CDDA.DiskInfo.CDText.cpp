@@ -79,33 +79,33 @@ void SetTrackText(TKELOCompactDiskTracks& ATracks, int32_t APosition, std::strin
 
 }  // namespace
 
-TKELOCDTextProvider::TEntry TKELOCDTextProvider::ParseEntry(std::string_view Entry) {
+TKELOCDTextProvider::TEntry TKELOCDTextProvider::ParseEntry(std::string_view AEntry) {
   TEntry Result;
   size_t SegmentStart = 0;
   bool NameMarked = false;
-  for (size_t Index = 0; Index < Entry.size(); ++Index) {
-    const char Character = Entry[Index];
+  for (size_t Index = 0; Index < AEntry.size(); ++Index) {
+    const char Character = AEntry[Index];
     if (IsDigit(Character) && !NameMarked) {
-      Result.Name = Entry.substr(0, Index);
+      Result.Name = AEntry.substr(0, Index);
       NameMarked = true;
       SegmentStart = Index;
     } else if (Character == '=') {
       // The first "=" ends the number; everything after it is the value, further "=" included,
       // so such an entry stays with its track.
-      Result.Number = EntryNumber(Entry.substr(SegmentStart, Index - SegmentStart));
-      Result.Value = Entry.substr(Index + 1);
+      Result.Number = EntryNumber(AEntry.substr(SegmentStart, Index - SegmentStart));
+      Result.Value = AEntry.substr(Index + 1);
       return Result;
     }
   }
-  Result.Value = Entry.substr(SegmentStart);
+  Result.Value = AEntry.substr(SegmentStart);
   return Result;
 }
 
-bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo, int32_t ATrackCount) {
+bool TKELOCDTextProvider::LoadTagList(const char* AData, TKELOCompactDisk& ADiskInfo, int32_t ATrackCount) {
   std::vector<TEntry> Entries;
   int64_t Lowest = MaxTrackNumber + 1;
   int64_t Highest = 0;
-  for (const char* Cursor = Data; *Cursor != 0;) {
+  for (const char* Cursor = AData; *Cursor != 0;) {
     const std::string_view Entry(Cursor);
     Cursor += Entry.size() + 1;
     const TEntry Parsed = ParseEntry(Entry);
@@ -118,12 +118,12 @@ bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskIn
   }
 
   const TNumbering Numbering = NumberingOf(Lowest, Highest, ATrackCount);
-  TKELOCompactDiskTracks& Tracks = DiskInfo.Tracks;
+  TKELOCompactDiskTracks& Tracks = ADiskInfo.Tracks;
   for (const TEntry& Parsed : Entries) {
     if (Parsed.Number <= 0) {
-      SetDiscText(DiskInfo, Parsed.Name, Parsed.Value);
+      SetDiscText(ADiskInfo, Parsed.Name, Parsed.Value);
     } else if (SameTag(Parsed.Name, "GENRE")) {
-      DiskInfo.Genre = AnsiToText(Parsed.Value);  // there is no per-track genre
+      ADiskInfo.Genre = AnsiToText(Parsed.Value);  // there is no per-track genre
     } else {
       // Only the texts a track shows make it: a disc whose CD-Text holds ISRCs, songwriters or
       // messages but no titles has no names here, so the other sources are asked for them.
@@ -134,25 +134,25 @@ bool TKELOCDTextProvider::LoadTagList(const char* Data, TKELOCompactDisk& DiskIn
   return Tracks.Count() > 0;
 }
 
-bool TKELOCDTextProvider::LoadCueSheet(const char* Data, TKELOCompactDisk& DiskInfo) {
+bool TKELOCDTextProvider::LoadCueSheet(const char* AData, TKELOCompactDisk& ADiskInfo) {
   TKELOCueSheet Sheet;
-  Sheet.LoadFromText(UTF8ToText(std::string_view(Data)));
+  Sheet.LoadFromText(UTF8ToText(std::string_view(AData)));
   if (Sheet.TrackCount() == 0) return false;
 
-  DiskInfo.Album = Sheet.Title();
-  DiskInfo.Artist = Sheet.AlbumArtist().empty() ? Sheet.Performer() : Sheet.AlbumArtist();
-  DiskInfo.Genre = Sheet.Genre();
-  DiskInfo.Year = Sheet.Date();
+  ADiskInfo.Album = Sheet.Title();
+  ADiskInfo.Artist = Sheet.AlbumArtist().empty() ? Sheet.Performer() : Sheet.AlbumArtist();
+  ADiskInfo.Genre = Sheet.Genre();
+  ADiskInfo.Year = Sheet.Date();
   for (int32_t Index = 0; Index < Sheet.TrackCount(); ++Index)
-    DiskInfo.Tracks.Add(Sheet.Track(Index).Performer, Sheet.Track(Index).Title);
+    ADiskInfo.Tracks.Add(Sheet.Track(Index).Performer, Sheet.Track(Index).Title);
   return true;
 }
 
-bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, const char* CDText, int32_t ATrackCount) {
-  if (!CDText) return false;
-  const bool Result = LoadTagList(CDText, DiskInfo, ATrackCount) || LoadCueSheet(CDText, DiskInfo);
-  if (Result && DiskInfo.Tracks.Count() > 0 && DiskInfo.Artist.empty())
-    DiskInfo.Artist = DiskInfo.Tracks.First().Artist;
+bool TKELOCDTextProvider::Load(TKELOCompactDisk& ADiskInfo, const char* ACDText, int32_t ATrackCount) {
+  if (!ACDText) return false;
+  const bool Result = LoadTagList(ACDText, ADiskInfo, ATrackCount) || LoadCueSheet(ACDText, ADiskInfo);
+  if (Result && ADiskInfo.Tracks.Count() > 0 && ADiskInfo.Artist.empty())
+    ADiskInfo.Artist = ADiskInfo.Tracks.First().Artist;
   return Result;
 }
 
@@ -164,51 +164,51 @@ int32_t TKELOCDTextProvider::ReadDriveTrackCount(int32_t ADiskNumber) {
   return static_cast<int32_t>(BASS_CD_GetTracks(static_cast<uint32_t>(ADiskNumber)));
 }
 
-bool TKELOCDTextProvider::Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber) {
-  return Load(DiskInfo, ReadDriveCDText(DiskNumber), ReadDriveTrackCount(DiskNumber));
+bool TKELOCDTextProvider::Load(TKELOCompactDisk& ADiskInfo, int32_t ADiskNumber) {
+  return Load(ADiskInfo, ReadDriveCDText(ADiskNumber), ReadDriveTrackCount(ADiskNumber));
 }
 
-std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetTrackInfo(const std::u16string& CDDB,
-                                                                              int32_t DiskNumber, int32_t TrackNumber) {
-  return Answer(CDDB, DiskNumber,
-                [TrackNumber](const TKELOCompactDisk& Disc) { return TrackSummaryOf(Disc, TrackNumber); });
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetTrackInfo(const std::u16string& ACDDB,
+                                                                              int32_t ADiskNumber, int32_t ATrackNumber) {
+  return Answer(ACDDB, ADiskNumber,
+                [ATrackNumber](const TKELOCompactDisk& Disc) { return TrackSummaryOf(Disc, ATrackNumber); });
 }
 
-std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetDiscInfo(const std::u16string& CDDB,
-                                                                             int32_t DiskNumber) {
-  return Answer(CDDB, DiskNumber, DiscSummaryOf);
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::GetDiscInfo(const std::u16string& ACDDB,
+                                                                             int32_t ADiskNumber) {
+  return Answer(ACDDB, ADiskNumber, DiscSummaryOf);
 }
 
-std::unique_ptr<TKELOCompactDisk> TKELOCDTextProvider::ReadDisc(int32_t DiskNumber) const {
-  const char* CDText = FSource(DiskNumber);
+std::unique_ptr<TKELOCompactDisk> TKELOCDTextProvider::ReadDisc(int32_t ADiskNumber) const {
+  const char* CDText = FSource(ADiskNumber);
   if (!CDText) return nullptr;
   auto Disc = std::make_unique<TKELOCompactDisk>();
-  Load(*Disc, CDText, FTrackCount(DiskNumber));
+  Load(*Disc, CDText, FTrackCount(ADiskNumber));
   return Disc;
 }
 
 std::optional<TKELOCompactDiskTrackSummary> TKELOCDTextProvider::Answer(
-    const std::u16string& CDDB, int32_t DiskNumber,
+    const std::u16string& ACDDB, int32_t ADiskNumber,
     const std::function<std::optional<TKELOCompactDiskTrackSummary>(const TKELOCompactDisk&)>& AAnswer) {
   // Without an identifier there is no key that tells one disc from another: such a disc is read
   // for each request and never cached, so it cannot answer for another disc.
-  if (CDDB.empty()) {
-    const std::unique_ptr<TKELOCompactDisk> Uncached = ReadDisc(DiskNumber);
+  if (ACDDB.empty()) {
+    const std::unique_ptr<TKELOCompactDisk> Uncached = ReadDisc(ADiskNumber);
     return Uncached ? AAnswer(*Uncached) : std::nullopt;
   }
-  TDiscCell& Cell = CellOf(CDDB);
+  TDiscCell& Cell = CellOf(ACDDB);
   const std::lock_guard<std::mutex> Lock(Cell.Lock);
   if (!Cell.Read) {
-    Cell.Disc = ReadDisc(DiskNumber);
+    Cell.Disc = ReadDisc(ADiskNumber);
     Cell.Read = true;
   }
   if (!Cell.Disc) return std::nullopt;
   return AAnswer(*Cell.Disc);
 }
 
-TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string& CDDB) {
+TKELOCDTextProvider::TDiscCell& TKELOCDTextProvider::CellOf(const std::u16string& ACDDB) {
   const std::lock_guard<std::mutex> Lock(FCacheLock);
-  auto& Cell = FCache[CDDB];
+  auto& Cell = FCache[ACDDB];
   if (!Cell) Cell = std::make_unique<TDiscCell>();
   return *Cell;
 }

@@ -48,24 +48,24 @@ class TKELOCDTextProvider {
   TKELOCDTextProvider(const TKELOCDTextProvider&) = delete;
   TKELOCDTextProvider& operator=(const TKELOCDTextProvider&) = delete;
 
-  // The tags of track TrackNumber (0-based) of the disc CDDB in drive DiskNumber. The drive is
+  // The tags of track ATrackNumber (0-based) of the disc ACDDB in drive ADiskNumber. The drive is
   // read only when the disc is not cached yet; a disc without CD-Text is remembered as such.
-  // An empty CDDB names no disc: the drive is read for each such request and nothing is cached.
+  // An empty ACDDB names no disc: the drive is read for each such request and nothing is cached.
   // None when the CD-Text has no such track. An error while reading or parsing passes on and
   // nothing is stored, so the next request reads the drive again.
-  std::optional<TKELOCompactDiskTrackSummary> GetTrackInfo(const std::u16string& CDDB, int32_t DiskNumber,
-                                                           int32_t TrackNumber);
+  std::optional<TKELOCompactDiskTrackSummary> GetTrackInfo(const std::u16string& ACDDB, int32_t ADiskNumber,
+                                                           int32_t ATrackNumber);
   // What the CD-Text says of the disc as a whole (album, disc artist, genre, a CUE sheet's date),
   // with empty track texts, from the same cache; none when it says nothing of the disc.
-  std::optional<TKELOCompactDiskTrackSummary> GetDiscInfo(const std::u16string& CDDB, int32_t DiskNumber);
+  std::optional<TKELOCompactDiskTrackSummary> GetDiscInfo(const std::u16string& ACDDB, int32_t ADiskNumber);
 
-  // Fills DiskInfo from raw CD-Text (the tag list, else the CUE sheet) of a disc of ATrackCount
+  // Fills ADiskInfo from raw CD-Text (the tag list, else the CUE sheet) of a disc of ATrackCount
   // tracks (0 or less: not known, numbers then count from 1). True when one of the two forms
-  // yielded a track. CDText must end with two NUL bytes, as BASSCD delivers it.
-  static bool Load(TKELOCompactDisk& DiskInfo, const char* CDText, int32_t ATrackCount = 0);
-  // The same with the CD-Text and track count of drive DiskNumber; takes no lock and touches no
+  // yielded a track. ACDText must end with two NUL bytes, as BASSCD delivers it.
+  static bool Load(TKELOCompactDisk& ADiskInfo, const char* ACDText, int32_t ATrackCount = 0);
+  // The same with the CD-Text and track count of drive ADiskNumber; takes no lock and touches no
   // cache.
-  static bool Load(TKELOCompactDisk& DiskInfo, int32_t DiskNumber);
+  static bool Load(TKELOCompactDisk& ADiskInfo, int32_t ADiskNumber);
 
  private:
   struct TEntry {
@@ -73,9 +73,9 @@ class TKELOCDTextProvider {
     int64_t Number = 0;  // 0 for the disc; beyond MaxTrackNumber when the digits say so
     std::string_view Value;
   };
-  static TEntry ParseEntry(std::string_view Entry);
-  static bool LoadTagList(const char* Data, TKELOCompactDisk& DiskInfo, int32_t ATrackCount);
-  static bool LoadCueSheet(const char* Data, TKELOCompactDisk& DiskInfo);
+  static TEntry ParseEntry(std::string_view AEntry);
+  static bool LoadTagList(const char* AData, TKELOCompactDisk& ADiskInfo, int32_t ATrackCount);
+  static bool LoadCueSheet(const char* AData, TKELOCompactDisk& ADiskInfo);
 
   // One disc's place in the cache: its lock is held across the one drive read for that disc, so
   // concurrent requests for it wait for that read and requests for other discs do not.
@@ -84,13 +84,13 @@ class TKELOCDTextProvider {
     bool Read = false;                       // the drive was read and parsed without error
     std::unique_ptr<TKELOCompactDisk> Disc;  // none for a disc whose drive gave no CD-Text
   };
-  TDiscCell& CellOf(const std::u16string& CDDB);
+  TDiscCell& CellOf(const std::u16string& ACDDB);
   // AAnswer applied to the disc built from the drive's CD-Text (read once per CDDB identifier);
   // none without CD-Text.
   std::optional<TKELOCompactDiskTrackSummary> Answer(
-      const std::u16string& CDDB, int32_t DiskNumber,
+      const std::u16string& ACDDB, int32_t ADiskNumber,
       const std::function<std::optional<TKELOCompactDiskTrackSummary>(const TKELOCompactDisk&)>& AAnswer);
-  std::unique_ptr<TKELOCompactDisk> ReadDisc(int32_t DiskNumber) const;
+  std::unique_ptr<TKELOCompactDisk> ReadDisc(int32_t ADiskNumber) const;
 
   const TKELOCDTextSource FSource;
   const TKELOCDTrackCountSource FTrackCount;

@@ -10,15 +10,15 @@ void TKELOFetchedDisks::Keep(std::unique_ptr<TKELOCompactDisk> ADisk) {
   FDisks.push_back(std::move(ADisk));
 }
 
-bool TKELOFetchedDisks::Holds(const TKELOCompactDiskID& ID) const {
+bool TKELOFetchedDisks::Holds(const TKELOCompactDiskID& AID) const {
   const std::lock_guard<std::mutex> Lock(FLock);
-  return Find(ID) != FDisks.end();
+  return Find(AID) != FDisks.end();
 }
 
-std::optional<TKELOCompactDiskTrackSummary> TKELOFetchedDisks::GetTrackInfo(const TKELOCompactDiskID& ID,
+std::optional<TKELOCompactDiskTrackSummary> TKELOFetchedDisks::GetTrackInfo(const TKELOCompactDiskID& AID,
                                                                             int32_t ATrackNumber) const {
   const std::lock_guard<std::mutex> Lock(FLock);
-  const auto Found = Find(ID);
+  const auto Found = Find(AID);
   if (Found == FDisks.end()) return std::nullopt;
   std::optional<TKELOCompactDiskTrackSummary> Info = TrackSummaryOf(**Found, ATrackNumber);
   // As the local cache answers: a track without its own artist has the disc's.
@@ -26,7 +26,7 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOFetchedDisks::GetTrackInfo(cons
   return Info;
 }
 
-TKELOFetchedDisks::TDisks::const_iterator TKELOFetchedDisks::Find(const TKELOCompactDiskID& ID) const {
+TKELOFetchedDisks::TDisks::const_iterator TKELOFetchedDisks::Find(const TKELOCompactDiskID& AID) const {
   return std::find_if(FDisks.begin(), FDisks.end(),
-                      [&ID](const std::unique_ptr<TKELOCompactDisk>& Disk) { return Disk->ID.CDDB == ID.CDDB; });
+                      [&AID](const std::unique_ptr<TKELOCompactDisk>& Disk) { return Disk->ID.CDDB == AID.CDDB; });
 }

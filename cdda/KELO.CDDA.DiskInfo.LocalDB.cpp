@@ -14,40 +14,40 @@ std::u16string Quoted(const std::u16string& Text) { return TKELOSQLiteDatabase::
 
 // ---- TKELOLocalCDDBQueryBuilder ---------------------------------------------------------------
 
-std::u16string TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(const TKELOCompactDiskID& ID) {
-  return u"SELECT ID FROM DISCS WHERE (sCDDB = " + Quoted(ID.CDDB) + u") LIMIT 1;";
+std::u16string TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(const TKELOCompactDiskID& AID) {
+  return u"SELECT ID FROM DISCS WHERE (sCDDB = " + Quoted(AID.CDDB) + u") LIMIT 1;";
 }
 
-std::u16string TKELOLocalCDDBQueryBuilder::GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber) {
-  return u"SELECT * FROM DISCS d, TRACKS t WHERE (d.sCDDB = " + Quoted(ID.CDDB) +
+std::u16string TKELOLocalCDDBQueryBuilder::GetTrackInfo(const TKELOCompactDiskID& AID, int32_t ATrackNumber) {
+  return u"SELECT * FROM DISCS d, TRACKS t WHERE (d.sCDDB = " + Quoted(AID.CDDB) +
          u") AND (t.DISKID = d.ID) AND (t.sTRACK = " + IntToText(ATrackNumber) + u") LIMIT 1;";
 }
 
-std::u16string TKELOLocalCDDBQueryBuilder::GetUnknownCount(const TKELOCompactDiskID& ID) {
-  return u"SELECT COUNT(*) FROM UNKNOWNS WHERE (sCDDB = " + Quoted(ID.CDDB) + u");";
+std::u16string TKELOLocalCDDBQueryBuilder::GetUnknownCount(const TKELOCompactDiskID& AID) {
+  return u"SELECT COUNT(*) FROM UNKNOWNS WHERE (sCDDB = " + Quoted(AID.CDDB) + u");";
 }
 
-std::u16string TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(const TKELOCompactDiskID& ID) {
-  return u"SELECT COUNT(*) FROM DISCS d, TRACKS t WHERE (d.sCDDB = " + Quoted(ID.CDDB) + u") AND (t.DISKID = d.ID);";
+std::u16string TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(const TKELOCompactDiskID& AID) {
+  return u"SELECT COUNT(*) FROM DISCS d, TRACKS t WHERE (d.sCDDB = " + Quoted(AID.CDDB) + u") AND (t.DISKID = d.ID);";
 }
 
 // The inserts name their columns, so a cache whose tables carry more columns (a later schema)
 // can still be added to.
-std::u16string TKELOLocalCDDBQueryBuilder::InsertDisk(const TKELOCompactDiskID& ID, const std::u16string& AArtist,
+std::u16string TKELOLocalCDDBQueryBuilder::InsertDisk(const TKELOCompactDiskID& AID, const std::u16string& AArtist,
                                                       const std::u16string& AAlbum, const std::u16string& AYear,
                                                       const std::u16string& AGenre) {
-  return u"INSERT INTO DISCS (ID, sCDDB, sALBUMARTIST, sALBUM, sYEAR, sGenre) VALUES(NULL, " + Quoted(ID.CDDB) + u", " +
+  return u"INSERT INTO DISCS (ID, sCDDB, sALBUMARTIST, sALBUM, sYEAR, sGenre) VALUES(NULL, " + Quoted(AID.CDDB) + u", " +
          Quoted(AArtist) + u", " + Quoted(AAlbum) + u", " + Quoted(AYear) + u", " + Quoted(AGenre) + u");";
 }
 
-std::u16string TKELOLocalCDDBQueryBuilder::InsertTrack(int32_t DiskID, int32_t TrackNumber,
+std::u16string TKELOLocalCDDBQueryBuilder::InsertTrack(int32_t ADiskID, int32_t ATrackNumber,
                                                        const std::u16string& AArtist, const std::u16string& ATitle) {
-  return u"INSERT INTO TRACKS (DISKID, sTRACK, sARTIST, sTITLE) VALUES(" + IntToText(DiskID) + u", " +
-         IntToText(TrackNumber) + u", " + Quoted(AArtist) + u", " + Quoted(ATitle) + u");";
+  return u"INSERT INTO TRACKS (DISKID, sTRACK, sARTIST, sTITLE) VALUES(" + IntToText(ADiskID) + u", " +
+         IntToText(ATrackNumber) + u", " + Quoted(AArtist) + u", " + Quoted(ATitle) + u");";
 }
 
-std::u16string TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(const TKELOCompactDiskID& ID) {
-  return u"INSERT INTO UNKNOWNS (ID, sCDDB) VALUES (NULL, " + Quoted(ID.CDDB) + u");";
+std::u16string TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(const TKELOCompactDiskID& AID) {
+  return u"INSERT INTO UNKNOWNS (ID, sCDDB) VALUES (NULL, " + Quoted(AID.CDDB) + u");";
 }
 
 // ---- TKELOLocalCDDB ---------------------------------------------------------------------------
@@ -75,11 +75,11 @@ void TKELOLocalCDDB::CreateTables() {
   }
 }
 
-std::optional<TKELOCompactDiskTrackSummary> TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& ID,
+std::optional<TKELOCompactDiskTrackSummary> TKELOLocalCDDB::GetTrackInfo(const TKELOCompactDiskID& AID,
                                                                          int32_t ATrackNumber) {
   const std::lock_guard<std::mutex> Lock(FLock);
   const std::unique_ptr<TKELOSQLiteTable> Table =
-      FDatabase.Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(ID, ATrackNumber));
+      FDatabase.Query(TKELOLocalCDDBQueryBuilder::GetTrackInfo(AID, ATrackNumber));
   if (!Table) return std::nullopt;
   TKELOCompactDiskTrackSummary Found;
   Found.Date = Table->FieldAsText("sYEAR");
@@ -92,29 +92,29 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOLocalCDDB::GetTrackInfo(const T
   return Found;
 }
 
-bool TKELOLocalCDDB::HoldsDisk(const TKELOCompactDiskID& ID) {
+bool TKELOLocalCDDB::HoldsDisk(const TKELOCompactDiskID& AID) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  return FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(ID)) > 0;
+  return FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskTrackCount(AID)) > 0;
 }
 
-bool TKELOLocalCDDB::IsUnknownDisk(const TKELOCompactDiskID& ID) {
+bool TKELOLocalCDDB::IsUnknownDisk(const TKELOCompactDiskID& AID) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  return FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetUnknownCount(ID)) > 0;
+  return FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetUnknownCount(AID)) > 0;
 }
 
-void TKELOLocalCDDB::Add(const TKELOCompactDisk& Disk) {
+void TKELOLocalCDDB::Add(const TKELOCompactDisk& ADisk) {
   const std::lock_guard<std::mutex> Lock(FLock);
-  if (Disk.Tracks.Count() == 0) {
-    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(Disk.ID));
+  if (ADisk.Tracks.Count() == 0) {
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertUnknownDisk(ADisk.ID));
     return;
   }
   // The disc row and its tracks in one transaction, so a store that fails leaves no disc row
   // without tracks. The tracks go to the first row stored under this identifier (the lowest ID),
   // which is the new one unless the disc was stored before.
-  FDatabase.Transaction([this, &Disk] {
-    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertDisk(Disk.ID, Disk.Artist, Disk.Album, Disk.Year, Disk.Genre));
-    const int32_t DiskID = RowIDOf(FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(Disk.ID)));
-    const TKELOCompactDiskTracks& Tracks = Disk.Tracks;
+  FDatabase.Transaction([this, &ADisk] {
+    FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertDisk(ADisk.ID, ADisk.Artist, ADisk.Album, ADisk.Year, ADisk.Genre));
+    const int32_t DiskID = RowIDOf(FDatabase.ExecuteInt64(TKELOLocalCDDBQueryBuilder::GetDiskIDByCDDB(ADisk.ID)));
+    const TKELOCompactDiskTracks& Tracks = ADisk.Tracks;
     for (int32_t Index = 0; Index < Tracks.Count(); ++Index)
       FDatabase.Execute(TKELOLocalCDDBQueryBuilder::InsertTrack(DiskID, Index, Tracks.Items(Index).Artist,
                                                                 Tracks.Items(Index).Title));

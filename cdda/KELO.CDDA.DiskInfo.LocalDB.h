@@ -43,17 +43,17 @@ class TKELOLocalCDDBQueryBuilder {
       u"SELECT d.ID, d.sCDDB, d.sALBUMARTIST, d.sALBUM, d.sYEAR, d.sGenre, t.DISKID, t.sTRACK, t.sARTIST, "
       u"t.sTITLE, u.ID, u.sCDDB FROM DISCS d, TRACKS t, UNKNOWNS u LIMIT 0;";
 
-  static std::u16string GetDiskIDByCDDB(const TKELOCompactDiskID& ID);
-  static std::u16string GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber);
-  static std::u16string GetUnknownCount(const TKELOCompactDiskID& ID);
+  static std::u16string GetDiskIDByCDDB(const TKELOCompactDiskID& AID);
+  static std::u16string GetTrackInfo(const TKELOCompactDiskID& AID, int32_t ATrackNumber);
+  static std::u16string GetUnknownCount(const TKELOCompactDiskID& AID);
   // The number of track rows stored for the disc.
-  static std::u16string GetDiskTrackCount(const TKELOCompactDiskID& ID);
-  static std::u16string InsertDisk(const TKELOCompactDiskID& ID, const std::u16string& AArtist,
+  static std::u16string GetDiskTrackCount(const TKELOCompactDiskID& AID);
+  static std::u16string InsertDisk(const TKELOCompactDiskID& AID, const std::u16string& AArtist,
                                    const std::u16string& AAlbum, const std::u16string& AYear,
                                    const std::u16string& AGenre);
-  static std::u16string InsertTrack(int32_t DiskID, int32_t TrackNumber, const std::u16string& AArtist,
+  static std::u16string InsertTrack(int32_t ADiskID, int32_t ATrackNumber, const std::u16string& AArtist,
                                     const std::u16string& ATitle);
-  static std::u16string InsertUnknownDisk(const TKELOCompactDiskID& ID);
+  static std::u16string InsertUnknownDisk(const TKELOCompactDiskID& AID);
 };
 
 class TKELOLocalCDDB {
@@ -66,14 +66,14 @@ class TKELOLocalCDDB {
 
   // The stored tags of track ATrackNumber (0-based) of the disc; none when no stored track
   // matches. An empty track artist is reported as the disc's artist.
-  std::optional<TKELOCompactDiskTrackSummary> GetTrackInfo(const TKELOCompactDiskID& ID, int32_t ATrackNumber);
+  std::optional<TKELOCompactDiskTrackSummary> GetTrackInfo(const TKELOCompactDiskID& AID, int32_t ATrackNumber);
   // Whether the disc is stored with at least one track: a track it lacks is not known anywhere.
-  bool HoldsDisk(const TKELOCompactDiskID& ID);
+  bool HoldsDisk(const TKELOCompactDiskID& AID);
   // Whether the disc is marked as answered without tracks.
-  bool IsUnknownDisk(const TKELOCompactDiskID& ID);
+  bool IsUnknownDisk(const TKELOCompactDiskID& AID);
   // Stores the disc with its tracks, or marks it as unknown when it has none. When it raises,
   // nothing of the disc is stored.
-  void Add(const TKELOCompactDisk& Disk);
+  void Add(const TKELOCompactDisk& ADisk);
 
   // The connection itself, for looking into the file; what runs on it takes no part in the
   // cache's lock.

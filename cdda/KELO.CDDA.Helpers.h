@@ -2,6 +2,9 @@
 // identifiers. No state: every answer comes fresh from BASSCD, so any thread may call.
 //
 // Drive index and track index count from 0; only the URI carries the 1-based track number.
+// "Disk" in the name of a number (TKELOCDDATrackAddress::Disk, the ADiskNumber parameters here
+// and in the metadata sources) is that drive index: BASSCD numbers drives, and a disc is reached
+// through the drive it is in. A TKELOCompactDisk is the disc itself.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +18,8 @@
 
 // The drive index and track index a track URI names.
 struct TKELOCDDATrackAddress {
-  int32_t Disk;
-  int32_t Track;
+  int32_t Disk;   // the drive index
+  int32_t Track;  // the track index
 };
 
 // Called once per audio track with its URI; may raise.
@@ -42,7 +45,8 @@ class TKELOCDDAHelper {
   // E_UNEXPECTED: AProc raised, and the enumeration stopped there.
   static HRESULT EnumTracks(int32_t ADriveIndex, const TKELOCDDAHelperEnumProcRef& AProc) noexcept;
 
-  // The disc's CDDB and MusicBrainz identifiers as BASSCD writes them; empty when unavailable.
+  // The CDDB and MusicBrainz identifiers of the disc in drive index ADiskNumber as BASSCD writes
+  // them; empty when unavailable.
   static TKELOCompactDiskID GetID(int32_t ADiskNumber);
 
   // The drive index of the drive lettered ADrive (either case); none when no drive has it.

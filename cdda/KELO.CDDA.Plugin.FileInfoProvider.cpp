@@ -41,6 +41,9 @@ TKELOCDDAFileInfoProvider::TKELOCDDAFileInfoProvider() {
   FMusicBrainz = std::make_unique<TKELOMusicBrainzDB>();
 }
 
+// The sources go in a fixed order, not in the reverse of their declaration: the CD-Text reader
+// with the discs it cached, then the online lookup, whose answers feed the local cache, and the
+// local cache last, so "CDDB.db" is closed once nothing is left that could still hand it a disc.
 TKELOCDDAFileInfoProvider::~TKELOCDDAFileInfoProvider() {
   FCDTextProvider.reset();
   FMusicBrainz.reset();
@@ -51,9 +54,9 @@ HRESULT KELO_CALL TKELOCDDAFileInfoProvider::GetFileInfo(IKELOString* FileURI, I
   return KELOGuard([&] { return WriteFileInfo(FileURI, Info); });
 }
 
-HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFileInfo* Info) {
-  if (!Info) return E_POINTER;
-  const auto Address = TKELOCDDAHelper::DecodeFileURI(HostStringToText(FileURI));
+HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* AFileURI, IKELOFileInfo* AInfo) {
+  if (!AInfo) return E_POINTER;
+  const auto Address = TKELOCDDAHelper::DecodeFileURI(HostStringToText(AFileURI));
   if (!Address) return E_FAIL;
   const int32_t DiskNumber = Address->Disk;
   const int32_t TrackNumber = Address->Track;
@@ -61,24 +64,24 @@ HRESULT TKELOCDDAFileInfoProvider::WriteFileInfo(IKELOString* FileURI, IKELOFile
       BASS_CD_GetTrackLength(static_cast<uint32_t>(DiskNumber), static_cast<uint32_t>(TrackNumber)));
   if (Length <= 0) return E_FAIL;
 
-  WriteText(Info, KELOFileInfoProperty::TrackNumber, IntToText(TrackNumber + 1));
-  Info->SetValueAsObject(KELOFileInfoProperty::FileName, FileURI);
-  Info->SetValueAsInt32(KELOFileInfoProperty::BitRate, BitRate);
-  Info->SetValueAsInt32(KELOFileInfoProperty::Channels, Channels);
-  Info->SetValueAsInt32(KELOFileInfoProperty::SampleRate, SampleRate);
-  Info->SetValueAsInt64(KELOFileInfoProperty::FileSize, Length);
-  Info->SetValueAsFloat(KELOFileInfoProperty::Duration, Length / BytesPerSecond);
+  WriteText(AInfo, KELOFileInfoProperty::TrackNumber, IntToText(TrackNumber + 1));
+  AInfo->SetValueAsObject(KELOFileInfoProperty::FileName, AFileURI);
+  AInfo->SetValueAsInt32(KELOFileInfoProperty::BitRate, BitRate);
+  AInfo->SetValueAsInt32(KELOFileInfoProperty::Channels, Channels);
+  AInfo->SetValueAsInt32(KELOFileInfoProperty::SampleRate, SampleRate);
+  AInfo->SetValueAsInt64(KELOFileInfoProperty::FileSize, Length);
+  AInfo->SetValueAsFloat(KELOFileInfoProperty::Duration, Length / BytesPerSecond);
 
   if (std::optional<TKELOCompactDiskTrackSummary> Summary = QueryTrackInfo(DiskNumber, TrackNumber)) {
     if (Summary->Title.empty()) Summary->Title = UnknownTitle(TrackNumber);
-    WriteText(Info, KELOFileInfoProperty::Album, Summary->Album);
-    WriteText(Info, KELOFileInfoProperty::AlbumArtist, Summary->AlbumArtist);
-    WriteText(Info, KELOFileInfoProperty::Artist, Summary->Artist);
-    WriteText(Info, KELOFileInfoProperty::Date, Summary->Date);
-    WriteText(Info, KELOFileInfoProperty::Genre, Summary->Genre);
-    WriteText(Info, KELOFileInfoProperty::Title, Summary->Title);
+    WriteText(AInfo, KELOFileInfoProperty::Album, Summary->Album);
+    WriteText(AInfo, KELOFileInfoProperty::AlbumArtist, Summary->AlbumArtist);
+    WriteText(AInfo, KELOFileInfoProperty::Artist, Summary->Artist);
+    WriteText(AInfo, KELOFileInfoProperty::Date, Summary->Date);
+    WriteText(AInfo, KELOFileInfoProperty::Genre, Summary->Genre);
+    WriteText(AInfo, KELOFileInfoProperty::Title, Summary->Title);
   } else {
-    WriteText(Info, KELOFileInfoProperty::Title, UnknownTitle(TrackNumber));
+    WriteText(AInfo, KELOFileInfoProperty::Title, UnknownTitle(TrackNumber));
   }
   return S_OK;
 }
@@ -139,38 +142,38 @@ std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::QueryTrac
   return FCDTextProvider->GetDiscInfo(ID.CDDB, ADiskNumber);
 }
 
-std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::QueryStoredOrOnline(const TKELOCompactDiskID& ID,
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::QueryStoredOrOnline(const TKELOCompactDiskID& AID,
                                                                                           int32_t ATrackNumber) {
   TRequestCache Cache(FLocalDB.get(), FLocalDBUnreadable);
-  if (auto Stored = Cache.GetTrackInfo(ID, ATrackNumber)) return Stored;
-  if (auto Kept = FFetchedDisks.GetTrackInfo(ID, ATrackNumber)) return Kept;
+  if (auto Stored = Cache.GetTrackInfo(AID, ATrackNumber)) return Stored;
+  if (auto Kept = FFetchedDisks.GetTrackInfo(AID, ATrackNumber)) return Kept;
   // A disc answered before is not asked for again: asking would bring the same answer. It is
   // read once more, since another request may have stored it whole since the reads above.
-  if (Cache.HoldsDisk(ID)) return Cache.GetTrackInfo(ID, ATrackNumber);
-  if (FFetchedDisks.Holds(ID)) return FFetchedDisks.GetTrackInfo(ID, ATrackNumber);
-  return DownloadDiskInfo(Cache, ID, ATrackNumber);
+  if (Cache.HoldsDisk(AID)) return Cache.GetTrackInfo(AID, ATrackNumber);
+  if (FFetchedDisks.Holds(AID)) return FFetchedDisks.GetTrackInfo(AID, ATrackNumber);
+  return DownloadDiskInfo(Cache, AID, ATrackNumber);
 }
 
-std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::DownloadDiskInfo(TRequestCache& Cache,
-                                                                                        const TKELOCompactDiskID& ID,
+std::optional<TKELOCompactDiskTrackSummary> TKELOCDDAFileInfoProvider::DownloadDiskInfo(TRequestCache& ACache,
+                                                                                        const TKELOCompactDiskID& AID,
                                                                                         int32_t ATrackNumber) {
-  if (Cache.IsUnknownDisk(ID)) return std::nullopt;
+  if (ACache.IsUnknownDisk(AID)) return std::nullopt;
   if (FNoInternetConnection.load(std::memory_order_relaxed)) return std::nullopt;
-  if (ID.MusicBrainz.empty()) return std::nullopt;
+  if (AID.MusicBrainz.empty()) return std::nullopt;
 
   auto Disk = std::make_unique<TKELOCompactDisk>();
-  Disk->ID = ID;
+  Disk->ID = AID;
   if (!FMusicBrainz->FetchDiskInfo(*Disk)) {
     FNoInternetConnection.store(true, std::memory_order_relaxed);
     return std::nullopt;
   }
   // An online answer reaches the player through the local cache; what the cache cannot store,
   // or cannot give back, is kept here instead, so the names are not lost.
-  if (Cache.Add(*Disk)) {
+  if (ACache.Add(*Disk)) {
     if (Disk->Tracks.Count() == 0) return std::nullopt;
-    if (auto Stored = Cache.GetTrackInfo(ID, ATrackNumber)) return Stored;
-    if (Cache.HoldsDisk(ID)) return std::nullopt;  // stored whole, without this track
+    if (auto Stored = ACache.GetTrackInfo(AID, ATrackNumber)) return Stored;
+    if (ACache.HoldsDisk(AID)) return std::nullopt;  // stored whole, without this track
   }
   FFetchedDisks.Keep(std::move(Disk));
-  return FFetchedDisks.GetTrackInfo(ID, ATrackNumber);
+  return FFetchedDisks.GetTrackInfo(AID, ATrackNumber);
 }

@@ -46,11 +46,11 @@ class TKELOCDDAFileInfoProvider : public TKELOImplements<TInterfacedObjectEx, IK
   // texts; none when no source says anything.
   std::optional<TKELOCompactDiskTrackSummary> QueryTrackInfo(int32_t ADiskNumber, int32_t ATrackNumber);
   // The local cache, what was fetched before, then the web service.
-  std::optional<TKELOCompactDiskTrackSummary> QueryStoredOrOnline(const TKELOCompactDiskID& ID, int32_t ATrackNumber);
+  std::optional<TKELOCompactDiskTrackSummary> QueryStoredOrOnline(const TKELOCompactDiskID& AID, int32_t ATrackNumber);
   // Looks the disc up online and answers track ATrackNumber from what was fetched.
-  std::optional<TKELOCompactDiskTrackSummary> DownloadDiskInfo(TRequestCache& Cache, const TKELOCompactDiskID& ID,
+  std::optional<TKELOCompactDiskTrackSummary> DownloadDiskInfo(TRequestCache& ACache, const TKELOCompactDiskID& AID,
                                                                int32_t ATrackNumber);
-  HRESULT WriteFileInfo(IKELOString* FileURI, IKELOFileInfo* Info);
+  HRESULT WriteFileInfo(IKELOString* AFileURI, IKELOFileInfo* AInfo);
 
   std::unique_ptr<TKELOCDTextProvider> FCDTextProvider;
   std::unique_ptr<TKELOMusicBrainzDB> FMusicBrainz;

@@ -21,8 +21,8 @@ TKELOPtr<IUnknown> MakeVirtualFile(const std::u16string& AFileURI) {
 
 // TKELOCDDADriveInfo
 
-TKELOCDDADriveInfo::TKELOCDDADriveInfo(const TBASSCDInfo& Info, int32_t ADriveIndex)
-    : FDriveIndex(ADriveIndex), FDriveLetter(DriveLetterOf(Info)), FFriendlyName(NewHostString(DriveDisplayName(Info))) {}
+TKELOCDDADriveInfo::TKELOCDDADriveInfo(const TBASSCDInfo& AInfo, int32_t ADriveIndex)
+    : FDriveIndex(ADriveIndex), FDriveLetter(DriveLetterOf(AInfo)), FFriendlyName(NewHostString(DriveDisplayName(AInfo))) {}
 
 HRESULT KELO_CALL TKELOCDDADriveInfo::GetDriveFriendlyName(IKELOString** S) noexcept {
   if (!S) return E_POINTER;
@@ -88,7 +88,7 @@ HRESULT KELO_CALL TKELOCDDAService::PopulateFiles2(char16_t Drive, IKELOObjectLi
 
 // TKELOCDDAVirtualFile
 
-TKELOCDDAVirtualFile::TKELOCDDAVirtualFile(std::u16string FileURI) : FFileURI(std::move(FileURI)) {}
+TKELOCDDAVirtualFile::TKELOCDDAVirtualFile(std::u16string AFileURI) : FFileURI(std::move(AFileURI)) {}
 
 void TKELOCDDAVirtualFile::ReadObjectValue(int32_t PropertyID, TKELOPtr<IUnknown>& Value) {
   // The URI is answered even after the host stored an object under property 0.

@@ -17,7 +17,7 @@ class TKELOCDDADriveInfo : public TKELOImplements<TInterfacedObjectEx, IKELOComp
  public:
   // ADriveIndex is the drive's BASSCD index: the number PopulateFiles takes, which the record
   // itself does not carry.
-  TKELOCDDADriveInfo(const TBASSCDInfo& Info, int32_t ADriveIndex);
+  TKELOCDDADriveInfo(const TBASSCDInfo& AInfo, int32_t ADriveIndex);
 
   HRESULT KELO_CALL GetDriveFriendlyName(IKELOString** S) noexcept override;  // 3
   int32_t KELO_CALL GetDriveIndex() noexcept override;                         // 4
@@ -49,7 +49,7 @@ class TKELOCDDAService : public TKELOImplements<TInterfacedObjectEx, IKELOServic
 // One audio track as a file of the disc path: property 0 is its track URI, property 5 "CDA".
 class TKELOCDDAVirtualFile : public TKELOPropertyListExtension<TKELOPropertyList, IKELOVirtualFile> {
  public:
-  explicit TKELOCDDAVirtualFile(std::u16string FileURI);
+  explicit TKELOCDDAVirtualFile(std::u16string AFileURI);
 
   HRESULT KELO_CALL CreateStream(IKELOStream** Stream) noexcept override;                // 14
   HRESULT KELO_CALL GetFileInfo(IKELOFileInfo* Info) noexcept override;                  // 15

@@ -9,7 +9,7 @@
 #include "fuzz/KELO.Fuzz.Host.h"
 #include "fuzz/KELO.Fuzz.Support.h"
 #include "fuzz/KELO.Fuzz.Targets.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "runtime/KELO.Runtime.FileNames.h"
 #include "sdk/apiWrappers.Core.h"
 

@@ -19,13 +19,13 @@ constexpr char16_t InfoDescription[] = u"CDDA and CDDB support for KELO (based o
 // Hands a new object to the host as its base interface and keeps no reference: the host's is
 // its only one. The host's answer is ignored, so a refused registration stops no later one.
 template <class T>
-[[maybe_unused]] void AddExtension(IKELOCore* Core, const TGUID& ServiceIID) {
+void AddExtension(IKELOCore* Core, const TGUID& ServiceIID) {
   const TKELOPtr<T> Extension = Make<T>();
   Core->AddExtension(ServiceIID, Extension->GetUnknown());
 }
 
 template <class T>
-[[maybe_unused]] void AddService(IKELOCore* Core) {
+void AddService(IKELOCore* Core) {
   const TKELOPtr<T> Service = Make<T>();
   Core->AddService(Service->GetUnknown());
 }

@@ -3,6 +3,9 @@
 #include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.FileNames.h"
 
+// The BASS stand-in's image reader splits cue sheet lines as well, on its own: it may use nothing
+// of the plugin (it stands in for the vendor's libraries the plugin is tested against), and it
+// refuses a faulty sheet by file and line where this reader keeps what it can read.
 namespace {
 
 constexpr char16_t ByteOrderMark = 0xFEFF;

@@ -12,6 +12,7 @@ struct IKELOCompactDiskAudioDriveInfo : IUnknown {
 
 struct IKELOServiceCompactDiskAudio : IUnknown {
   static constexpr TGUID IID = KELOIID("KELOSrvCDDA");
+  // A failure part of the way still hands out the list of the drives read before it.
   virtual HRESULT KELO_CALL PopulateDrives(IKELOObjectList** List) noexcept = 0;                      // 3
   virtual HRESULT KELO_CALL PopulateFiles(int32_t DriveIndex, IKELOObjectList** List) noexcept = 0;   // 4
   virtual HRESULT KELO_CALL PopulateFiles2(char16_t Drive, IKELOObjectList** List) noexcept = 0;      // 5

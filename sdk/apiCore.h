@@ -3,7 +3,26 @@
 // Every interface is a plain abstract struct with pure virtual slots in order, each marked
 // KELO_CALL, and carries its identifier as `static constexpr TGUID IID`. No data members,
 // no destructors, no overloads, no default arguments: nothing but the slots.
+//
+// Pointer parameters of the slots, unless a slot says otherwise:
+// - `I* X` (and IUnknown*): in, borrowed for the call; a callee that keeps the object takes a
+//   reference of its own. Null where the slot allows none is E_POINTER.
+// - `I** X` and `void** X` beside an identifier: out; the callee first stores null, then a new
+//   reference that the caller owns and releases, on success (a slot that hands one out on a
+//   failure too says so).
+// - `T* X` of a plain type (int32_t*, double*, KELOBool*): out, written on success; a buffer
+//   with a count (void* Buffer) is the caller's memory, read or written up to the count.
+// - `const char16_t*` answered by a slot: text owned by the object, valid while it lives.
+//
+// These are the names the system's own headers use on Windows (IUnknown, HRESULT, the result
+// codes, the last of them macros of <windows.h>), so a source file includes either this header
+// or <windows.h>, never both: code that needs the system lives in a file of its own (the
+// variant operations, say, which need only the record of sdk/apiVariant.h).
 #pragma once
+
+#if defined(_WINERROR_)
+#error "sdk/apiCore.h names what <windows.h> names: a source file includes one of the two, not both"
+#endif
 
 #include <cstdint>
 
@@ -75,7 +94,7 @@ struct IUnknown {
 struct IKELOString : IUnknown {
   static constexpr TGUID IID = KELOIID("KELOString");
   virtual HRESULT KELO_CALL GetChar(int32_t Index, char16_t* Char) noexcept = 0;            // 3
-  virtual char16_t* KELO_CALL GetData() noexcept = 0;                                       // 4
+  virtual char16_t* KELO_CALL GetData() noexcept = 0;  // 4: the string's own text, valid until it changes
   virtual int32_t KELO_CALL GetLength() noexcept = 0;                                       // 5
   virtual int32_t KELO_CALL GetHashCode() noexcept = 0;                                     // 6
   virtual HRESULT KELO_CALL SetChar(int32_t Index, char16_t Char) noexcept = 0;             // 7

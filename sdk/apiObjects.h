@@ -22,13 +22,13 @@ struct IKELOStream : IUnknown {
   virtual int64_t KELO_CALL GetPosition() noexcept = 0;                                          // 5
   virtual HRESULT KELO_CALL Seek(int64_t Offset, int32_t Mode) noexcept = 0;                     // 6
   virtual int32_t KELO_CALL Read(void* Buffer, uint32_t Count) noexcept = 0;                     // 7
-  virtual HRESULT KELO_CALL Write(void* Buffer, uint32_t Count, uint32_t* Written) noexcept = 0;  // 8
+  virtual HRESULT KELO_CALL Write(void* Buffer, uint32_t Count, uint32_t* Written) noexcept = 0;  // 8 (Buffer: in)
 };
 
 struct IKELOMemoryStream : IKELOStream {
   static constexpr TGUID IID = KELOIID("KELOMemStream");
   using TParent = IKELOStream;
-  virtual void* KELO_CALL GetData() noexcept = 0;  // 9
+  virtual void* KELO_CALL GetData() noexcept = 0;  // 9: the stream's own bytes, valid until it changes
 };
 
 struct IKELOErrorInfo : IUnknown {
@@ -57,6 +57,9 @@ struct IKELOPropertyList : IUnknown {
 struct IKELOPropertyList2 : IKELOPropertyList {
   static constexpr TGUID IID = KELOIID("KELOPropList2");
   using TParent = IKELOPropertyList;
+  // Value: out; emptied first (what it held is not freed), and the caller owns and clears what
+  // is written there.
   virtual HRESULT KELO_CALL GetValueAsVariant(int32_t PropertyID, TKELOVariant* Value) noexcept = 0;        // 14
+  // Value: in; the list keeps a copy of its own.
   virtual HRESULT KELO_CALL SetValueAsVariant(int32_t PropertyID, const TKELOVariant* Value) noexcept = 0;  // 15
 };

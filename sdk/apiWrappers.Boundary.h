@@ -8,9 +8,9 @@
 
 // A slot with a result of any type: the body's result, or ARaised when it raised anything.
 template <class TResult, class TBody>
-TResult KELOGuardOr(TResult ARaised, TBody&& Body) noexcept {
+TResult KELOGuardOr(TResult ARaised, TBody&& ABody) noexcept {
   try {
-    return Body();
+    return ABody();
   } catch (...) {
     return ARaised;
   }
@@ -18,15 +18,15 @@ TResult KELOGuardOr(TResult ARaised, TBody&& Body) noexcept {
 
 // A slot with an HRESULT: the body's result, or E_UNEXPECTED when it raised anything.
 template <class TBody>
-HRESULT KELOGuard(TBody&& Body) noexcept {
-  return KELOGuardOr<HRESULT>(E_UNEXPECTED, std::forward<TBody>(Body));
+HRESULT KELOGuard(TBody&& ABody) noexcept {
+  return KELOGuardOr<HRESULT>(E_UNEXPECTED, std::forward<TBody>(ABody));
 }
 
 // A slot without a result: returns quietly when the body raised anything.
 template <class TBody>
-void KELOGuardQuiet(TBody&& Body) noexcept {
+void KELOGuardQuiet(TBody&& ABody) noexcept {
   try {
-    Body();
+    ABody();
   } catch (...) {
   }
 }

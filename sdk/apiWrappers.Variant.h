@@ -1,6 +1,7 @@
 // Variants at the interface: the raw record (sdk/apiVariant.h) and an owner for it. On Windows
-// these are the system's VARIANT operations; elsewhere a small equivalent that converts the same
-// way (double to integer rounds half to even, range checked; text and numbers in invariant form).
+// these are the system's VARIANT operations (apiWrappers.Variant.Windows.cpp); elsewhere a small
+// equivalent that converts the same way (apiWrappers.Variant.Portable.cpp: double to integer
+// rounds half to even, range checked; text and numbers in invariant form). CMake builds one.
 #pragma once
 
 #include <cstdint>

@@ -88,9 +88,9 @@ void TPlayerCurlTransport::SetRateLimiter(std::shared_ptr<TPlayerRateLimiter> AL
   FLimiter = ALimiter ? std::move(ALimiter) : TPlayerRateLimiter::Shared();
 }
 
-std::string TPlayerCurlTransport::TargetOf(const std::u16string& URL) const {
+std::string TPlayerCurlTransport::TargetOf(const std::u16string& AURL) const {
   std::lock_guard Guard(FLock);
-  const std::string Text = PlayerUTF8(URL);
+  const std::string Text = PlayerUTF8(AURL);
   return FOrigin.empty() ? Text : PlayerReplaceOrigin(Text, FOrigin);
 }
 

@@ -54,7 +54,7 @@ class TPlayerCurlTransport : public IPlayerHTTPTransport {
   void SetRateLimiter(std::shared_ptr<TPlayerRateLimiter> ALimiter);
 
   // The URL as it goes out: rewritten when an origin override is set.
-  std::string TargetOf(const std::u16string& URL) const;
+  std::string TargetOf(const std::u16string& AURL) const;
 
   TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override;
 

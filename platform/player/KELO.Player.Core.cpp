@@ -11,6 +11,8 @@
 #define KELO_GETPID getpid
 #endif
 
+#include "sdk/apiWrappers.Boundary.h"
+
 namespace {
 
 // A new, empty folder under the system's temporary folder; empty path when none can be made.
@@ -80,12 +82,12 @@ void TPlayerCore::SetProfileAnswer(TPlayerProfileAnswer AAnswer) {
   FProfileAnswer = AAnswer;
 }
 
-void TPlayerCore::SetServiceOffered(const TGUID& ServiceIID, bool Offered) {
+void TPlayerCore::SetServiceOffered(const TGUID& AServiceIID, bool AOffered) {
   std::lock_guard Guard(FLock);
-  if (ServiceIID == IKELOServiceHTTPClient::IID) FOfferHTTP = Offered;
-  if (ServiceIID == IKELOServiceMenuManager::IID) FOfferMenu = Offered;
-  if (ServiceIID == IKELOServicePlaylistManager::IID) FOfferPlaylists = Offered;
-  if (ServiceIID == IKELOServicePlayer::IID) FOfferPlayer = Offered;
+  if (AServiceIID == IKELOServiceHTTPClient::IID) FOfferHTTP = AOffered;
+  if (AServiceIID == IKELOServiceMenuManager::IID) FOfferMenu = AOffered;
+  if (AServiceIID == IKELOServicePlaylistManager::IID) FOfferPlaylists = AOffered;
+  if (AServiceIID == IKELOServicePlayer::IID) FOfferPlayer = AOffered;
 }
 
 std::vector<TPlayerRegistration> TPlayerCore::Registrations() const {
@@ -93,11 +95,11 @@ std::vector<TPlayerRegistration> TPlayerCore::Registrations() const {
   return FRegistrations;
 }
 
-std::vector<TKELOPtr<IUnknown>> TPlayerCore::Extensions(const TGUID& ServiceIID) const {
+std::vector<TKELOPtr<IUnknown>> TPlayerCore::Extensions(const TGUID& AServiceIID) const {
   std::vector<TKELOPtr<IUnknown>> Result;
   std::lock_guard Guard(FLock);
   for (const auto& R : FRegistrations)
-    if (!R.IsService && R.Object && R.ServiceIID == ServiceIID) Result.push_back(R.Object);
+    if (!R.IsService && R.Object && R.ServiceIID == AServiceIID) Result.push_back(R.Object);
   return Result;
 }
 
@@ -109,7 +111,7 @@ std::vector<TKELOPtr<IUnknown>> TPlayerCore::Services() const {
   return Result;
 }
 
-TKELOPtr<TPlayerString> TPlayerCore::NewString(std::u16string Text) { return Make<TPlayerString>(FFaults, std::move(Text)); }
+TKELOPtr<TPlayerString> TPlayerCore::NewString(std::u16string AText) { return Make<TPlayerString>(FFaults, std::move(AText)); }
 TKELOPtr<TPlayerObjectList> TPlayerCore::NewObjectList() { return Make<TPlayerObjectList>(FFaults); }
 TKELOPtr<TPlayerMemoryStream> TPlayerCore::NewMemoryStream() { return Make<TPlayerMemoryStream>(FFaults); }
 TKELOPtr<TPlayerErrorInfo> TPlayerCore::NewErrorInfo() { return Make<TPlayerErrorInfo>(FFaults); }
@@ -128,46 +130,42 @@ void TPlayerCore::ReleaseAll() {
   FHTTPClient->ClearRequests();
 }
 
-void TPlayerCore::Record(TPlayerRegistration Registration) {
+void TPlayerCore::Record(TPlayerRegistration ARegistration) {
   std::lock_guard Guard(FLock);
-  FRegistrations.push_back(std::move(Registration));
+  FRegistrations.push_back(std::move(ARegistration));
 }
 
 HRESULT KELO_CALL TPlayerCore::QueryInterface(const TGUID& IID, void** Obj) noexcept {
   if (!Obj) return E_POINTER;
   *Obj = nullptr;
   if (IID == IUnknown::IID || IID == IKELOCore::IID) return TKELOImplements::QueryInterface(IID, Obj);
-  try {
-    return QueryService(IID, Obj);
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  return KELOGuard([&] { return QueryService(IID, Obj); });
 }
 
-HRESULT TPlayerCore::QueryService(const TGUID& IID, void** Obj) {
-  if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::QueryService, &IID); Failed(Fault)) return Fault;
+HRESULT TPlayerCore::QueryService(const TGUID& AIID, void** AObj) {
+  if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::QueryService, &AIID); Failed(Fault)) return Fault;
   std::vector<TKELOPtr<IUnknown>> Registered;
   {
     std::lock_guard Guard(FLock);
-    if (IID == IKELOServiceHTTPClient::IID && FOfferHTTP) return FHTTPClient->QueryInterface(IID, Obj);
-    if (IID == IKELOServiceMenuManager::IID && FOfferMenu) return FMenuManager->QueryInterface(IID, Obj);
-    if (IID == IKELOServicePlaylistManager::IID && FOfferPlaylists) return FPlaylistManager->QueryInterface(IID, Obj);
-    if (IID == IKELOServicePlayer::IID && FOfferPlayer) return FPlayer->QueryInterface(IID, Obj);
+    if (AIID == IKELOServiceHTTPClient::IID && FOfferHTTP) return FHTTPClient->QueryInterface(AIID, AObj);
+    if (AIID == IKELOServiceMenuManager::IID && FOfferMenu) return FMenuManager->QueryInterface(AIID, AObj);
+    if (AIID == IKELOServicePlaylistManager::IID && FOfferPlaylists) return FPlaylistManager->QueryInterface(AIID, AObj);
+    if (AIID == IKELOServicePlayer::IID && FOfferPlayer) return FPlayer->QueryInterface(AIID, AObj);
     for (const auto& R : FRegistrations)
       if (R.IsService && R.Object) Registered.push_back(R.Object);
   }
   // Asked outside the lock: the registered services are the plugin's objects.
   for (const auto& Service : Registered)
-    if (Succeeded(Service->QueryInterface(IID, Obj)) && *Obj) return S_OK;
-  *Obj = nullptr;
+    if (Succeeded(Service->QueryInterface(AIID, AObj)) && *AObj) return S_OK;
+  *AObj = nullptr;
   return E_NOINTERFACE;
 }
 
-HRESULT TPlayerCore::MakeObject(const TGUID& IID, void** Obj) {
-  if (IID == IKELOString::IID) return Make<TPlayerString>(FFaults)->QueryInterface(IID, Obj);
-  if (IID == IKELOObjectList::IID) return Make<TPlayerObjectList>(FFaults)->QueryInterface(IID, Obj);
-  if (IID == IKELOMemoryStream::IID) return Make<TPlayerMemoryStream>(FFaults)->QueryInterface(IID, Obj);
-  if (IID == IKELOMenuItem::IID) return Make<TPlayerMenuItem>(FFaults)->QueryInterface(IID, Obj);
+HRESULT TPlayerCore::MakeObject(const TGUID& AIID, void** AObj) {
+  if (AIID == IKELOString::IID) return Make<TPlayerString>(FFaults)->QueryInterface(AIID, AObj);
+  if (AIID == IKELOObjectList::IID) return Make<TPlayerObjectList>(FFaults)->QueryInterface(AIID, AObj);
+  if (AIID == IKELOMemoryStream::IID) return Make<TPlayerMemoryStream>(FFaults)->QueryInterface(AIID, AObj);
+  if (AIID == IKELOMenuItem::IID) return Make<TPlayerMenuItem>(FFaults)->QueryInterface(AIID, AObj);
   return E_NOINTERFACE;
 }
 
@@ -175,11 +173,7 @@ HRESULT KELO_CALL TPlayerCore::NewObject(const TGUID& IID, void** Obj) noexcept 
   if (!Obj) return E_POINTER;
   *Obj = nullptr;
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::NewObject, &IID); Failed(Fault)) return Fault;
-  try {
-    return MakeObject(IID, Obj);
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  return KELOGuard([&] { return MakeObject(IID, Obj); });
 }
 
 HRESULT KELO_CALL TPlayerCore::QueryPath(int32_t PathID, IKELOString** Value) noexcept {
@@ -187,7 +181,7 @@ HRESULT KELO_CALL TPlayerCore::QueryPath(int32_t PathID, IKELOString** Value) no
   *Value = nullptr;
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::QueryPath); Failed(Fault)) return Fault;
   if (PathID != KELO_PATH_PROFILE) return E_INVALIDARG;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     std::u16string Folder;
     TPlayerProfileAnswer Answer;
     {
@@ -198,14 +192,12 @@ HRESULT KELO_CALL TPlayerCore::QueryPath(int32_t PathID, IKELOString** Value) no
     if (Answer == TPlayerProfileAnswer::Fail) return E_FAIL;
     if (Answer == TPlayerProfileAnswer::Folder) HandOut(Make<TPlayerString>(FFaults, std::move(Folder)), Value);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerCore::AddExtension(const TGUID& ServiceIID, IUnknown* Extension) noexcept {
   if (!Extension) return E_POINTER;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TPlayerRegistration R{ServiceIID, false, S_OK, false, nullptr, Extension};
     R.Result = FFaults->CheckCall(TPlayerCallSite::AddExtension, &ServiceIID);
     if (Succeeded(R.Result)) {
@@ -220,21 +212,17 @@ HRESULT KELO_CALL TPlayerCore::AddExtension(const TGUID& ServiceIID, IUnknown* E
     const HRESULT Result = R.Result;
     Record(std::move(R));
     return Result;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerCore::AddService(IUnknown* Service) noexcept {
   if (!Service) return E_POINTER;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TPlayerRegistration R{IUnknown::IID, true, S_OK, false, nullptr, Service};
     R.Result = FFaults->CheckCall(TPlayerCallSite::AddService);
     if (Succeeded(R.Result)) R.Object = TKELOPtr<IUnknown>(Service);
     const HRESULT Result = R.Result;
     Record(std::move(R));
     return Result;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

@@ -64,16 +64,16 @@ class TPlayerCore : public TKELOImplements<TInterfacedObjectEx, IKELOCore> {
   TPlayerMenuManager& MenuManager() noexcept { return *FMenuManager.Get(); }
   TPlayerPlaylistManager& PlaylistManager() noexcept { return *FPlaylistManager.Get(); }
   TPlayerPlayerService& Player() noexcept { return *FPlayer.Get(); }
-  // ServiceIID one of the four services' IIDs; others are ignored.
-  void SetServiceOffered(const TGUID& ServiceIID, bool Offered);
+  // AServiceIID one of the four services' IIDs; others are ignored.
+  void SetServiceOffered(const TGUID& AServiceIID, bool AOffered);
 
   std::vector<TPlayerRegistration> Registrations() const;
   // The accepted registrations under that service IID, in order (objects the host holds).
-  std::vector<TKELOPtr<IUnknown>> Extensions(const TGUID& ServiceIID) const;
+  std::vector<TKELOPtr<IUnknown>> Extensions(const TGUID& AServiceIID) const;
   std::vector<TKELOPtr<IUnknown>> Services() const;
 
   // Host objects for tests, wired to this core's switches (making them is not a host call).
-  TKELOPtr<TPlayerString> NewString(std::u16string Text = {});
+  TKELOPtr<TPlayerString> NewString(std::u16string AText = {});
   TKELOPtr<TPlayerObjectList> NewObjectList();
   TKELOPtr<TPlayerMemoryStream> NewMemoryStream();
   TKELOPtr<TPlayerErrorInfo> NewErrorInfo();
@@ -100,9 +100,9 @@ class TPlayerCore : public TKELOImplements<TInterfacedObjectEx, IKELOCore> {
   ~TPlayerCore() override;
 
  private:
-  HRESULT QueryService(const TGUID& IID, void** Obj);
-  HRESULT MakeObject(const TGUID& IID, void** Obj);
-  void Record(TPlayerRegistration Registration);
+  HRESULT QueryService(const TGUID& AIID, void** AObj);
+  HRESULT MakeObject(const TGUID& AIID, void** AObj);
+  void Record(TPlayerRegistration ARegistration);
 
   std::shared_ptr<TPlayerFaults> FFaults;
   TKELOPtr<TPlayerHTTPClient> FHTTPClient;

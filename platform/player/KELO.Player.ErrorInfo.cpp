@@ -2,6 +2,7 @@
 
 #include "platform/player/KELO.Player.String.h"
 #include "platform/player/KELO.Player.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 TPlayerErrorInfo::TPlayerErrorInfo(std::shared_ptr<TPlayerFaults> AFaults)
     : TKELOImplements(TPlayerObjectKind::ErrorInfo, std::move(AFaults)) {}
@@ -16,7 +17,7 @@ std::vector<TPlayerRecordedError> TPlayerErrorInfo::Errors() const {
 HRESULT KELO_CALL TPlayerErrorInfo::GetInfo(int32_t* ErrorCode, IKELOString** Message, IKELOString** Details) noexcept {
   if (Message) *Message = nullptr;
   if (Details) *Details = nullptr;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     std::lock_guard Guard(FLock);
     if (FErrors.empty()) return E_FAIL;
     const TPlayerRecordedError& Last = FErrors.back();
@@ -24,15 +25,13 @@ HRESULT KELO_CALL TPlayerErrorInfo::GetInfo(int32_t* ErrorCode, IKELOString** Me
     if (Message) HandOut(Make<TPlayerString>(Faults(), Last.Message), Message);
     if (Details) HandOut(Make<TPlayerString>(Faults(), Last.Details), Details);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerErrorInfo::GetInfoFormatted(IKELOString** S) noexcept {
   if (!S) return E_POINTER;
   *S = nullptr;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     std::lock_guard Guard(FLock);
     if (FErrors.empty()) return E_FAIL;
     const TPlayerRecordedError& Last = FErrors.back();
@@ -40,18 +39,14 @@ HRESULT KELO_CALL TPlayerErrorInfo::GetInfoFormatted(IKELOString** S) noexcept {
     if (!Last.Details.empty()) Text += u": " + Last.Details;
     HandOut(Make<TPlayerString>(Faults(), std::move(Text)), S);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerErrorInfo::RecordError(int32_t ErrorCode, IKELOString* Message, IKELOString* Details) noexcept {
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TPlayerRecordedError Entry{ErrorCode, PlayerTextOf(Message), PlayerTextOf(Details)};
     std::lock_guard Guard(FLock);
     FErrors.push_back(std::move(Entry));
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sdk/apiWrappers.Boundary.h"
+
 const char* PlayerCallSiteName(TPlayerCallSite Site) noexcept {
   switch (Site) {
     case TPlayerCallSite::NewObject: return "NewObject";
@@ -42,7 +44,8 @@ bool TPlayerFaults::SwitchFires(const TKey& Key, uint64_t KeyCount) const {
 }
 
 HRESULT TPlayerFaults::CheckCall(TPlayerCallSite Site, const TGUID* IID) noexcept {
-  try {
+  // Out of memory while counting answers S_OK: the call itself goes on.
+  return KELOGuardOr(S_OK, [&]() -> HRESULT {
     std::lock_guard Guard(FLock);
     if (!FCounting) return S_OK;
     const uint64_t Sequence = ++FSequence;
@@ -60,9 +63,7 @@ HRESULT TPlayerFaults::CheckCall(TPlayerCallSite Site, const TGUID* IID) noexcep
     if (Fail) ++FFailed;
     if (FLogging) FLog.push_back({Sequence, Site, Keyed, Answer});
     return Answer;
-  } catch (...) {
-    return S_OK;  // out of memory while counting: the call itself goes on
-  }
+  });
 }
 
 void TPlayerFaults::FailAlways(TPlayerCallSite Site) {

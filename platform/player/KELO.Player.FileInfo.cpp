@@ -6,7 +6,7 @@ TPlayerFileInfo::TPlayerFileInfo(std::shared_ptr<TPlayerFaults> AFaults)
 TKELOPtr<TPlayerFileInfo> TPlayerFileInfo::Create() { return Make<TPlayerFileInfo>(); }
 
 HRESULT KELO_CALL TPlayerFileInfo::Assign(IKELOFileInfo* Source) noexcept {
-  return Answer([&] {
+  return KELOGuard([&] {
     auto* From = dynamic_cast<TPlayerFileInfo*>(Source);
     if (!From) return E_INVALIDARG;
     FStore.CopyValuesFrom(From->FStore);
@@ -17,7 +17,7 @@ HRESULT KELO_CALL TPlayerFileInfo::Assign(IKELOFileInfo* Source) noexcept {
 HRESULT KELO_CALL TPlayerFileInfo::Clone(IKELOFileInfo** Copy) noexcept {
   if (!Copy) return E_POINTER;
   *Copy = nullptr;
-  return Answer([&] {
+  return KELOGuard([&] {
     auto Made = Make<TPlayerFileInfo>(Faults());
     Made->FStore.CopyValuesFrom(FStore);
     HandOut(Made, Copy);

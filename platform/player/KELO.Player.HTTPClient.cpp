@@ -5,6 +5,7 @@
 #include "platform/player/KELO.Player.ErrorInfo.h"
 #include "platform/player/KELO.Player.String.h"
 #include "platform/player/KELO.Player.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 namespace {
 
@@ -70,26 +71,26 @@ void TPlayerHTTPClient::ClearRequests() {
   FRequests.clear();
 }
 
-size_t TPlayerHTTPClient::Record(const std::u16string& URL, uint32_t Flags) {
+size_t TPlayerHTTPClient::Record(const std::u16string& AURL, uint32_t AFlags) {
   std::lock_guard Guard(FLock);
-  FRequests.push_back({URL, Flags, E_PENDING});
+  FRequests.push_back({AURL, AFlags, E_PENDING});
   return FRequests.size() - 1;
 }
 
-HRESULT TPlayerHTTPClient::Transfer(const std::u16string& URL, IKELOStream* AnswerData, IKELOHTTPClientEvents* Events) {
+HRESULT TPlayerHTTPClient::Transfer(const std::u16string& AURL, IKELOStream* AAnswerData, IKELOHTTPClientEvents* AEvents) {
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::HTTPDownload); Failed(Fault)) return Fault;
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::HTTPComplete); Failed(Fault)) {
-    auto Error = MakeError(FFaults, Fault, u"Transfer failed", URL);
-    if (Events) Events->OnComplete(Error.Get(), KELO_FALSE);
+    auto Error = MakeError(FFaults, Fault, u"Transfer failed", AURL);
+    if (AEvents) AEvents->OnComplete(Error.Get(), KELO_FALSE);
     return S_OK;
   }
-  const TPlayerHTTPAnswer Answer = Transport()->Fetch(URL);
+  const TPlayerHTTPAnswer Answer = Transport()->Fetch(AURL);
   switch (Answer.Outcome) {
     case TPlayerHTTPOutcome::Failed:
       return Failed(Answer.Code) ? Answer.Code : E_FAIL;
     case TPlayerHTTPOutcome::Error: {
       auto Error = MakeError(FFaults, Answer.Code, Answer.Message, Answer.Details);
-      if (Events) Events->OnComplete(Error.Get(), KELO_FALSE);
+      if (AEvents) AEvents->OnComplete(Error.Get(), KELO_FALSE);
       return S_OK;
     }
     case TPlayerHTTPOutcome::Completed:
@@ -97,27 +98,27 @@ HRESULT TPlayerHTTPClient::Transfer(const std::u16string& URL, IKELOStream* Answ
       break;
   }
   KELOBool Allow = KELO_TRUE;
-  if (Events) {
+  if (AEvents) {
     auto ContentType = Make<TPlayerString>(FFaults, Answer.ContentType);
-    Events->OnAccept(ContentType.Get(), static_cast<int64_t>(Answer.Body.size()), &Allow);
+    AEvents->OnAccept(ContentType.Get(), static_cast<int64_t>(Answer.Body.size()), &Allow);
   }
   if (!Allow) {
-    if (Events) Events->OnComplete(nullptr, KELO_TRUE);
+    if (AEvents) AEvents->OnComplete(nullptr, KELO_TRUE);
     return S_OK;
   }
-  if (!WriteBody(Answer.Body, *AnswerData, Events)) {
-    auto Error = MakeError(FFaults, E_FAIL, u"Cannot write the answer", URL);
-    if (Events) Events->OnComplete(Error.Get(), KELO_FALSE);
+  if (!WriteBody(Answer.Body, *AAnswerData, AEvents)) {
+    auto Error = MakeError(FFaults, E_FAIL, u"Cannot write the answer", AURL);
+    if (AEvents) AEvents->OnComplete(Error.Get(), KELO_FALSE);
     return S_OK;
   }
-  if (Events) Events->OnComplete(nullptr, Answer.Outcome == TPlayerHTTPOutcome::Canceled ? KELO_TRUE : KELO_FALSE);
+  if (AEvents) AEvents->OnComplete(nullptr, Answer.Outcome == TPlayerHTTPOutcome::Canceled ? KELO_TRUE : KELO_FALSE);
   return S_OK;
 }
 
 HRESULT KELO_CALL TPlayerHTTPClient::Download(IKELOString* URL, uint32_t Flags, IKELOStream* AnswerData,
                                               IKELOHTTPClientEvents* EventsHandler, IUnknown* Params,
                                               void** TaskID) noexcept {
-  try {
+  return KELOGuard([&]() -> HRESULT {
     if (TaskID) *TaskID = nullptr;
     const std::u16string Address = PlayerTextOf(URL);
     // Recorded before the transfer, so the events already see their request in the log.
@@ -134,7 +135,5 @@ HRESULT KELO_CALL TPlayerHTTPClient::Download(IKELOString* URL, uint32_t Flags, 
     std::lock_guard Guard(FLock);
     if (Index < FRequests.size()) FRequests[Index].Result = Result;
     return Result;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

@@ -46,8 +46,8 @@ class TPlayerHTTPClient : public TKELOImplements<TInterfacedObjectEx, IKELOServi
 
  private:
   std::shared_ptr<IPlayerHTTPTransport> Transport() const;
-  HRESULT Transfer(const std::u16string& URL, IKELOStream* AnswerData, IKELOHTTPClientEvents* EventsHandler);
-  size_t Record(const std::u16string& URL, uint32_t Flags);  // its index in FRequests
+  HRESULT Transfer(const std::u16string& AURL, IKELOStream* AAnswerData, IKELOHTTPClientEvents* AEvents);
+  size_t Record(const std::u16string& AURL, uint32_t AFlags);  // its index in FRequests
 
   std::shared_ptr<TPlayerFaults> FFaults;
   std::shared_ptr<TPlayerCannedHTTP> FCanned;

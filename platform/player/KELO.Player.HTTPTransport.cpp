@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "runtime/KELO.Runtime.Error.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 void TPlayerCannedHTTP::Set(const std::u16string& URL, TPlayerHTTPAnswer Answer) {
   std::lock_guard Guard(FLock);
@@ -59,7 +60,11 @@ void TPlayerCannedHTTP::Clear() {
 }
 
 TPlayerHTTPAnswer TPlayerCannedHTTP::Fetch(const std::u16string& URL) noexcept {
-  try {
+  // Out of memory while answering: the transfer fails as a broken transport's would.
+  TPlayerHTTPAnswer Broken;
+  Broken.Outcome = TPlayerHTTPOutcome::Failed;
+  Broken.Code = E_UNEXPECTED;
+  return KELOGuardOr(std::move(Broken), [&]() -> TPlayerHTTPAnswer {
     std::lock_guard Guard(FLock);
     auto Found = FAnswers.find(URL);
     if (Found != FAnswers.end()) return Found->second;
@@ -69,10 +74,5 @@ TPlayerHTTPAnswer TPlayerCannedHTTP::Fetch(const std::u16string& URL) noexcept {
     NotFound.Message = u"Not Found";
     NotFound.Details = URL;
     return NotFound;
-  } catch (...) {
-    TPlayerHTTPAnswer Broken;
-    Broken.Outcome = TPlayerHTTPOutcome::Failed;
-    Broken.Code = E_UNEXPECTED;
-    return Broken;
-  }
+  });
 }

@@ -11,12 +11,12 @@ std::atomic<int64_t> GMade{0};
 
 int64_t TPlayerLiveObjects::Count() noexcept {
   int64_t Total = 0;
-  for (const auto& Kind : GLive) Total += Kind.load(std::memory_order_acquire);
+  for (const auto& AKind : GLive) Total += AKind.load(std::memory_order_acquire);
   return Total;
 }
 
-int64_t TPlayerLiveObjects::Count(TPlayerObjectKind Kind) noexcept {
-  return GLive[static_cast<size_t>(Kind)].load(std::memory_order_acquire);
+int64_t TPlayerLiveObjects::Count(TPlayerObjectKind AKind) noexcept {
+  return GLive[static_cast<size_t>(AKind)].load(std::memory_order_acquire);
 }
 
 int64_t TPlayerLiveObjects::Made() noexcept { return GMade.load(std::memory_order_acquire); }
@@ -32,6 +32,6 @@ TPlayerHostObject::~TPlayerHostObject() {
   if (FCounted) GLive[static_cast<size_t>(FKind)].fetch_sub(1, std::memory_order_acq_rel);
 }
 
-HRESULT TPlayerHostObject::CheckCall(TPlayerCallSite Site, const TGUID* IID) const noexcept {
-  return FFaults ? FFaults->CheckCall(Site, IID) : S_OK;
+HRESULT TPlayerHostObject::CheckCall(TPlayerCallSite ASite, const TGUID* AIID) const noexcept {
+  return FFaults ? FFaults->CheckCall(ASite, AIID) : S_OK;
 }

@@ -26,7 +26,7 @@ class TPlayerLiveObjects {
   TPlayerLiveObjects() = delete;
   // Host objects alive now, of every kind or of one.
   static int64_t Count() noexcept;
-  static int64_t Count(TPlayerObjectKind Kind) noexcept;
+  static int64_t Count(TPlayerObjectKind AKind) noexcept;
   // Host objects made since the process started (a test can tell "none made" from "all freed").
   static int64_t Made() noexcept;
 };
@@ -48,7 +48,7 @@ class TPlayerHostObject : public TInterfacedObjectEx {
   ~TPlayerHostObject() override;
 
   // S_OK when no switches are attached.
-  HRESULT CheckCall(TPlayerCallSite Site, const TGUID* IID = nullptr) const noexcept;
+  HRESULT CheckCall(TPlayerCallSite ASite, const TGUID* AIID = nullptr) const noexcept;
 
  private:
   TPlayerObjectKind FKind;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "sdk/apiWrappers.Boundary.h"
+
 namespace {
 
 // A size or position the stream can hold (an int32 Read result limits reads, not the size).
@@ -30,14 +32,12 @@ int64_t KELO_CALL TPlayerMemoryStream::GetSize() noexcept {
 
 HRESULT KELO_CALL TPlayerMemoryStream::SetSize(int64_t Size) noexcept {
   if (!Representable(Size)) return E_INVALIDARG;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     std::lock_guard Guard(FLock);
     FData.resize(static_cast<size_t>(Size));
     FPosition = std::min(FPosition, FData.size());
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 int64_t KELO_CALL TPlayerMemoryStream::GetPosition() noexcept {
@@ -76,7 +76,7 @@ int32_t KELO_CALL TPlayerMemoryStream::Read(void* Buffer, uint32_t Count) noexce
 HRESULT KELO_CALL TPlayerMemoryStream::Write(void* Buffer, uint32_t Count, uint32_t* Written) noexcept {
   if (Written) *Written = 0;
   if (!Buffer && Count > 0) return E_POINTER;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     std::lock_guard Guard(FLock);
     if (Count > 0) {
       if (Count > std::numeric_limits<size_t>::max() / 2 - FPosition) return E_INVALIDARG;
@@ -86,9 +86,7 @@ HRESULT KELO_CALL TPlayerMemoryStream::Write(void* Buffer, uint32_t Count, uint3
     }
     if (Written) *Written = Count;
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 void* KELO_CALL TPlayerMemoryStream::GetData() noexcept {

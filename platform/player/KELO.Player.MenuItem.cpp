@@ -1,15 +1,17 @@
 #include "platform/player/KELO.Player.MenuItem.h"
 
+#include "sdk/apiWrappers.Boundary.h"
+
 TPlayerMenuItem::TPlayerMenuItem(std::shared_ptr<TPlayerFaults> AFaults, bool ABuiltIn)
     : TPlayerPropertyListOf(TPlayerObjectKind::MenuItem, std::move(AFaults), !ABuiltIn), FBuiltIn(ABuiltIn) {}
 
 TKELOPtr<TPlayerMenuItem> TPlayerMenuItem::Create() { return Make<TPlayerMenuItem>(); }
 
-TPlayerMenuItem* TPlayerMenuItem::From(IUnknown* Obj) noexcept {
-  if (!Obj) return nullptr;
+TPlayerMenuItem* TPlayerMenuItem::From(IUnknown* AObj) noexcept {
+  if (!AObj) return nullptr;
   TKELOPtr<IKELOMenuItem> Item;
-  if (Failed(Obj->QueryInterface(IKELOMenuItem::IID, Item.PutVoid())) || !Item) return nullptr;
-  // The item stays alive through the caller's reference to Obj.
+  if (Failed(AObj->QueryInterface(IKELOMenuItem::IID, Item.PutVoid())) || !Item) return nullptr;
+  // The item stays alive through the caller's reference to AObj.
   return dynamic_cast<TPlayerMenuItem*>(Item.Get());
 }
 
@@ -28,9 +30,9 @@ int32_t TPlayerMenuItem::DeleteChildrenCalls() const {
   return FDeleteChildrenCalls;
 }
 
-void TPlayerMenuItem::AppendChild(const TKELOPtr<TPlayerMenuItem>& Child) {
+void TPlayerMenuItem::AppendChild(const TKELOPtr<TPlayerMenuItem>& AChild) {
   std::lock_guard Guard(FTreeLock);
-  FChildren.push_back(Child);
+  FChildren.push_back(AChild);
 }
 
 void TPlayerMenuItem::RemoveChildren() {
@@ -46,14 +48,12 @@ void TPlayerMenuItem::RemoveChildren() {
 
 HRESULT KELO_CALL TPlayerMenuItem::DeleteChildren() noexcept {
   if (const HRESULT Fault = CheckCall(TPlayerCallSite::MenuDeleteChildren); Failed(Fault)) return Fault;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     {
       std::lock_guard Guard(FTreeLock);
       ++FDeleteChildrenCalls;
     }
     RemoveChildren();
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

@@ -30,7 +30,7 @@ class TPlayerMenuItem : public TPlayerPropertyListOf<IKELOMenuItem> {
   int32_t DeleteChildrenCalls() const;
 
   // Tree maintenance by the menu manager.
-  void AppendChild(const TKELOPtr<TPlayerMenuItem>& Child);
+  void AppendChild(const TKELOPtr<TPlayerMenuItem>& AChild);
   // Removes every child, and theirs in turn; the removed items are released.
   void RemoveChildren();
 
@@ -38,7 +38,7 @@ class TPlayerMenuItem : public TPlayerPropertyListOf<IKELOMenuItem> {
   HRESULT KELO_CALL DeleteChildren() noexcept override;  // 14
 
   // A stand-in menu item behind an interface pointer, or null.
-  static TPlayerMenuItem* From(IUnknown* Obj) noexcept;
+  static TPlayerMenuItem* From(IUnknown* AObj) noexcept;
 
  protected:
   ~TPlayerMenuItem() override = default;

@@ -6,8 +6,8 @@ TPlayerMenuManager::TPlayerMenuManager(std::shared_ptr<TPlayerFaults> AFaults) :
   FBuiltIn[KELO_BUILTIN_MENU_CDDA] = Make<TPlayerMenuItem>(FFaults, true);
 }
 
-TKELOPtr<TPlayerMenuItem> TPlayerMenuManager::BuiltInMenu(int32_t ID) const {
-  auto Found = FBuiltIn.find(ID);
+TKELOPtr<TPlayerMenuItem> TPlayerMenuManager::BuiltInMenu(int32_t AID) const {
+  auto Found = FBuiltIn.find(AID);
   return Found == FBuiltIn.end() ? nullptr : Found->second;
 }
 
@@ -31,16 +31,16 @@ bool RunHandler(TPlayerMenuItem& Item, int32_t PropertyID) {
 
 }  // namespace
 
-std::vector<TKELOPtr<TPlayerMenuItem>> TPlayerMenuManager::Show(TPlayerMenuItem& Item, bool* ShownHandler) {
-  const bool Ran = RunHandler(Item, KELOMenuItemProperty::ShowHandler);
-  if (ShownHandler) *ShownHandler = Ran;
-  return Item.Children();
+std::vector<TKELOPtr<TPlayerMenuItem>> TPlayerMenuManager::Show(TPlayerMenuItem& AItem, bool* AShownHandler) {
+  const bool Ran = RunHandler(AItem, KELOMenuItemProperty::ShowHandler);
+  if (AShownHandler) *AShownHandler = Ran;
+  return AItem.Children();
 }
 
-bool TPlayerMenuManager::Choose(TPlayerMenuItem& Item) { return RunHandler(Item, KELOMenuItemProperty::ExecuteHandler); }
+bool TPlayerMenuManager::Choose(TPlayerMenuItem& AItem) { return RunHandler(AItem, KELOMenuItemProperty::ExecuteHandler); }
 
-bool TPlayerMenuManager::Register(IUnknown* Extension) {
-  TKELOPtr<TPlayerMenuItem> Item(TPlayerMenuItem::From(Extension));
+bool TPlayerMenuManager::Register(IUnknown* AExtension) {
+  TKELOPtr<TPlayerMenuItem> Item(TPlayerMenuItem::From(AExtension));
   if (!Item) return false;
   if (TKELOPtr<TPlayerMenuItem> Parent = Item->Parent()) {
     Parent->AppendChild(Item);

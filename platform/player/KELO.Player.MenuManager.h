@@ -15,19 +15,19 @@ class TPlayerMenuManager : public TKELOImplements<TInterfacedObjectEx, IKELOServ
   explicit TPlayerMenuManager(std::shared_ptr<TPlayerFaults> AFaults);
 
   // The built-in menu of that number, or empty.
-  TKELOPtr<TPlayerMenuItem> BuiltInMenu(int32_t ID) const;
+  TKELOPtr<TPlayerMenuItem> BuiltInMenu(int32_t AID) const;
   // Items registered without a stand-in parent, in order.
   std::vector<TKELOPtr<TPlayerMenuItem>> TopLevelItems() const;
 
   // Calls the item's show handler (property 7, IKELOActionEvent.OnExecute with the item as
-  // data), then answers its children. Answers false in ShownHandler when it had none.
-  std::vector<TKELOPtr<TPlayerMenuItem>> Show(TPlayerMenuItem& Item, bool* ShownHandler = nullptr);
+  // data), then answers its children. Answers false in AShownHandler when it had none.
+  std::vector<TKELOPtr<TPlayerMenuItem>> Show(TPlayerMenuItem& AItem, bool* AShownHandler = nullptr);
   // Calls the item's execute handler (property 6) with the item as data; false when it has none.
-  bool Choose(TPlayerMenuItem& Item);
+  bool Choose(TPlayerMenuItem& AItem);
 
   // Called by the core for IKELOCore.AddExtension under this service's IID: the item joins
   // its parent (property 11) or the top level. False for an object that is no stand-in item.
-  bool Register(IUnknown* Extension);
+  bool Register(IUnknown* AExtension);
   // Empties the tree (every built-in menu's children, the top-level items).
   void ReleaseAll();
 

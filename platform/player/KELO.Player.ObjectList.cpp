@@ -1,6 +1,7 @@
 #include "platform/player/KELO.Player.ObjectList.h"
 
 #include "platform/player/KELO.Player.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 TPlayerObjectList::TPlayerObjectList(std::shared_ptr<TPlayerFaults> AFaults)
     : TKELOImplements(TPlayerObjectKind::ObjectList, std::move(AFaults)) {}
@@ -18,9 +19,9 @@ std::vector<std::u16string> TPlayerObjectList::Texts() const {
   return Result;
 }
 
-void TPlayerObjectList::Append(IUnknown* Obj) {
+void TPlayerObjectList::Append(IUnknown* AObj) {
   std::lock_guard Guard(FLock);
-  FItems.emplace_back(Obj);
+  FItems.emplace_back(AObj);
 }
 
 HRESULT KELO_CALL TPlayerObjectList::Add(IUnknown* Obj) noexcept { return Insert(GetCount(), Obj); }
@@ -46,14 +47,12 @@ HRESULT KELO_CALL TPlayerObjectList::Delete(int32_t Index) noexcept {
 HRESULT KELO_CALL TPlayerObjectList::Insert(int32_t Index, IUnknown* Obj) noexcept {
   if (!Obj) return E_POINTER;
   if (const HRESULT Fault = CheckCall(TPlayerCallSite::ObjectListAdd); Failed(Fault)) return Fault;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     std::lock_guard Guard(FLock);
     if (Index < 0 || static_cast<size_t>(Index) > FItems.size()) return E_INVALIDARG;
     FItems.insert(FItems.begin() + Index, TKELOPtr<IUnknown>(Obj));
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 int32_t KELO_CALL TPlayerObjectList::GetCount() noexcept {

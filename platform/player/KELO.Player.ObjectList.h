@@ -16,7 +16,7 @@ class TPlayerObjectList : public TKELOImplements<TPlayerHostObject, IKELOObjectL
   // Test access: the entries as stored, and the text of each (empty for a non-string).
   std::vector<TKELOPtr<IUnknown>> Entries() const;
   std::vector<std::u16string> Texts() const;
-  void Append(IUnknown* Obj);
+  void Append(IUnknown* AObj);
 
   // IKELOObjectList. Empty references are refused (E_POINTER); indexes out of range give
   // E_INVALIDARG.

@@ -1,6 +1,7 @@
 #include "platform/player/KELO.Player.PlayerService.h"
 
 #include "platform/player/KELO.Player.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ HRESULT KELO_CALL TPlayerPlayerService::Stop() noexcept {
 HRESULT KELO_CALL TPlayerPlayerService::Play(IKELOPlaylist* Playlist) noexcept {
   if (!Playlist) return E_POINTER;
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::PlayerPlay); Failed(Fault)) return Fault;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TPlayerPlayRecord Record = Snapshot(Playlist);
     TPlayHandler Handler;
     {
@@ -63,7 +64,5 @@ HRESULT KELO_CALL TPlayerPlayerService::Play(IKELOPlaylist* Playlist) noexcept {
       Handler = FHandler;
     }
     return Handler ? Handler(Record) : S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

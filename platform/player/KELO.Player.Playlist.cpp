@@ -2,6 +2,7 @@
 
 #include "platform/player/KELO.Player.String.h"
 #include "platform/player/KELO.Player.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 namespace {
 
@@ -46,26 +47,24 @@ int32_t TPlayerPlaylist::ClearCalls() const {
   return FClearCalls;
 }
 
-TPlayerPlaylist* TPlayerPlaylist::From(IUnknown* Obj) noexcept {
-  if (!Obj) return nullptr;
+TPlayerPlaylist* TPlayerPlaylist::From(IUnknown* AObj) noexcept {
+  if (!AObj) return nullptr;
   TKELOPtr<IKELOPlaylist> Playlist;
-  if (Failed(Obj->QueryInterface(IKELOPlaylist::IID, Playlist.PutVoid())) || !Playlist) return nullptr;
+  if (Failed(AObj->QueryInterface(IKELOPlaylist::IID, Playlist.PutVoid())) || !Playlist) return nullptr;
   return dynamic_cast<TPlayerPlaylist*>(Playlist.Get());
 }
 
 HRESULT KELO_CALL TPlayerPlaylist::GetName(IKELOString** Name) noexcept {
   if (!Name) return E_POINTER;
   *Name = nullptr;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     HandOut(Make<TPlayerString>(Faults(), this->Name()), Name);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerPlaylist::AddList(IKELOObjectList* List, uint32_t Flags, int32_t FilePosition) noexcept {
-  try {
+  return KELOGuard([&]() -> HRESULT {
     const int32_t Count = List ? List->GetCount() : 0;
     auto Note = [&](HRESULT Result) {
       std::lock_guard Guard(FLock);
@@ -90,9 +89,7 @@ HRESULT KELO_CALL TPlayerPlaylist::AddList(IKELOObjectList* List, uint32_t Flags
     FFiles.insert(FFiles.begin() + At, Names.begin(), Names.end());
     FAddListCalls.push_back({Flags, FilePosition, Count, S_OK});
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 int32_t KELO_CALL TPlayerPlaylist::GetCount() noexcept {
@@ -103,7 +100,7 @@ int32_t KELO_CALL TPlayerPlaylist::GetCount() noexcept {
 HRESULT KELO_CALL TPlayerPlaylist::GetFileName(int32_t Index, IKELOString** FileName) noexcept {
   if (!FileName) return E_POINTER;
   *FileName = nullptr;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     std::u16string Name;
     {
       std::lock_guard Guard(FLock);
@@ -112,9 +109,7 @@ HRESULT KELO_CALL TPlayerPlaylist::GetFileName(int32_t Index, IKELOString** File
     }
     HandOut(Make<TPlayerString>(Faults(), std::move(Name)), FileName);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerPlaylist::Delete(int32_t Index) noexcept {

@@ -25,7 +25,7 @@ class TPlayerPlaylist : public TKELOImplements<TPlayerHostObject, IKELOPlaylist>
   int32_t ClearCalls() const;
 
   // A stand-in playlist behind an interface pointer, or null.
-  static TPlayerPlaylist* From(IUnknown* Obj) noexcept;
+  static TPlayerPlaylist* From(IUnknown* AObj) noexcept;
 
   // IKELOPlaylist
   HRESULT KELO_CALL GetName(IKELOString** Name) noexcept override;  // 3

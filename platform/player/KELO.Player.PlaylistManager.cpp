@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/player/KELO.Player.Text.h"
+#include "sdk/apiWrappers.Boundary.h"
 
 TPlayerPlaylistManager::TPlayerPlaylistManager(std::shared_ptr<TPlayerFaults> AFaults) : FFaults(std::move(AFaults)) {}
 
@@ -16,15 +17,15 @@ TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Active() const {
   return FActive;
 }
 
-TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Find(std::u16string_view Name) const {
+TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Find(std::u16string_view AName) const {
   std::lock_guard Guard(FLock);
   for (const auto& Playlist : FPlaylists)
-    if (Playlist->Name() == Name) return Playlist;
+    if (Playlist->Name() == AName) return Playlist;
   return nullptr;
 }
 
-TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Add(std::u16string Name) {
-  auto Playlist = Make<TPlayerPlaylist>(FFaults, std::move(Name));
+TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Add(std::u16string AName) {
+  auto Playlist = Make<TPlayerPlaylist>(FFaults, std::move(AName));
   std::lock_guard Guard(FLock);
   FPlaylists.push_back(Playlist);
   return Playlist;
@@ -43,8 +44,8 @@ void TPlayerPlaylistManager::ReleaseAll() {
   Active.Swap(FActive);
 }
 
-TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Owned(IKELOPlaylist* Playlist) const {
-  TPlayerPlaylist* Ours = TPlayerPlaylist::From(Playlist);
+TKELOPtr<TPlayerPlaylist> TPlayerPlaylistManager::Owned(IKELOPlaylist* APlaylist) const {
+  TPlayerPlaylist* Ours = TPlayerPlaylist::From(APlaylist);
   std::lock_guard Guard(FLock);
   for (const auto& Candidate : FPlaylists)
     if (Candidate.Get() == Ours) return Candidate;
@@ -56,7 +57,7 @@ HRESULT KELO_CALL TPlayerPlaylistManager::NewPlaylist(IKELOString* Name, KELOBoo
   *Playlist = nullptr;
   if (!Name) return E_POINTER;
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::PlaylistNew); Failed(Fault)) return Fault;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     auto Made = Add(PlayerTextOf(Name));
     if (Activate) {
       std::lock_guard Guard(FLock);
@@ -64,9 +65,7 @@ HRESULT KELO_CALL TPlayerPlaylistManager::NewPlaylist(IKELOString* Name, KELOBoo
     }
     HandOut(Made, Playlist);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 int32_t KELO_CALL TPlayerPlaylistManager::GetPlaylistCount() noexcept {
@@ -89,15 +88,13 @@ HRESULT KELO_CALL TPlayerPlaylistManager::SetActivePlaylist(IKELOPlaylist* Playl
     ++FSetActiveCalls;
   }
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::PlaylistSetActive); Failed(Fault)) return Fault;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TKELOPtr<TPlayerPlaylist> Ours = Owned(Playlist);
     if (!Ours) return E_INVALIDARG;
     std::lock_guard Guard(FLock);
     FActive.Swap(Ours);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerPlaylistManager::GetActivePlaylist(IKELOPlaylist** Playlist) noexcept {
@@ -110,16 +107,14 @@ HRESULT KELO_CALL TPlayerPlaylistManager::GetActivePlaylist(IKELOPlaylist** Play
 }
 
 HRESULT KELO_CALL TPlayerPlaylistManager::DeletePlaylist(IKELOPlaylist* Playlist) noexcept {
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TKELOPtr<TPlayerPlaylist> Ours = Owned(Playlist);
     if (!Ours) return E_INVALIDARG;
     std::lock_guard Guard(FLock);
     std::erase_if(FPlaylists, [&](const auto& Candidate) { return Candidate.Get() == Ours.Get(); });
     if (FActive.Get() == Ours.Get()) FActive = nullptr;
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }
 
 HRESULT KELO_CALL TPlayerPlaylistManager::FindPlaylist(IKELOString* Name, IKELOPlaylist** Playlist) noexcept {
@@ -127,12 +122,10 @@ HRESULT KELO_CALL TPlayerPlaylistManager::FindPlaylist(IKELOString* Name, IKELOP
   *Playlist = nullptr;
   if (!Name) return E_POINTER;
   if (const HRESULT Fault = FFaults->CheckCall(TPlayerCallSite::PlaylistFind); Failed(Fault)) return Fault;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     TKELOPtr<TPlayerPlaylist> Found = Find(PlayerTextOf(Name));
     if (!Found) return E_FAIL;
     HandOut(Found, Playlist);
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

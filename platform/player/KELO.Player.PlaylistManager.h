@@ -14,9 +14,9 @@ class TPlayerPlaylistManager : public TKELOImplements<TInterfacedObjectEx, IKELO
   std::vector<TKELOPtr<TPlayerPlaylist>> Playlists() const;
   TKELOPtr<TPlayerPlaylist> Active() const;
   // The first playlist of that name, or empty.
-  TKELOPtr<TPlayerPlaylist> Find(std::u16string_view Name) const;
+  TKELOPtr<TPlayerPlaylist> Find(std::u16string_view AName) const;
   // Test-side: a new playlist (counted as made by the player).
-  TKELOPtr<TPlayerPlaylist> Add(std::u16string Name);
+  TKELOPtr<TPlayerPlaylist> Add(std::u16string AName);
   // How often SetActivePlaylist was called.
   int32_t SetActiveCalls() const;
   void ReleaseAll();
@@ -37,7 +37,7 @@ class TPlayerPlaylistManager : public TKELOImplements<TInterfacedObjectEx, IKELO
   ~TPlayerPlaylistManager() override = default;
 
  private:
-  TKELOPtr<TPlayerPlaylist> Owned(IKELOPlaylist* Playlist) const;
+  TKELOPtr<TPlayerPlaylist> Owned(IKELOPlaylist* APlaylist) const;
 
   std::shared_ptr<TPlayerFaults> FFaults;
   mutable std::mutex FLock;

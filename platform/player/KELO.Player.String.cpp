@@ -1,5 +1,7 @@
 #include "platform/player/KELO.Player.String.h"
 
+#include "sdk/apiWrappers.Boundary.h"
+
 TPlayerString::TPlayerString(std::shared_ptr<TPlayerFaults> AFaults, std::u16string AText)
     : TKELOImplements(TPlayerObjectKind::String, std::move(AFaults)), FText(std::move(AText)) {}
 
@@ -39,10 +41,8 @@ HRESULT KELO_CALL TPlayerString::SetData(const char16_t* Chars, int32_t CharsCou
   if (CharsCount < 0) return E_INVALIDARG;
   if (!Chars && CharsCount > 0) return E_POINTER;
   if (const HRESULT Fault = CheckCall(TPlayerCallSite::StringSetData); Failed(Fault)) return Fault;
-  try {
+  return KELOGuard([&]() -> HRESULT {
     FText.assign(Chars ? Chars : u"", static_cast<size_t>(CharsCount));
     return S_OK;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  });
 }

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 
+#include "sdk/apiWrappers.Boundary.h"
 #include "sdk/apiWrappers.Object.h"
 
 std::u16string PlayerTextOf(IUnknown* Obj) noexcept {
-  try {
+  return KELOGuardOr(std::u16string(), [&]() -> std::u16string {
     if (!Obj) return {};
     TKELOPtr<IKELOString> S;
     if (Failed(Obj->QueryInterface(IKELOString::IID, S.PutVoid())) || !S) return {};
@@ -13,9 +14,7 @@ std::u16string PlayerTextOf(IUnknown* Obj) noexcept {
     const char16_t* Chars = S->GetData();
     if (Length <= 0 || !Chars) return {};
     return std::u16string(Chars, static_cast<size_t>(Length));
-  } catch (...) {
-    return {};
-  }
+  });
 }
 
 std::string PlayerIIDText(const TGUID& IID) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimBASS.h"
 
 constexpr int32_t LetterD = 3;
 constexpr int32_t LetterE = 4;

@@ -1,8 +1,7 @@
 // Description files of simulated drives: the demo, every statement, and the lines that are refused.
-#include <fstream>
-#include <sstream>
 
 #include "tests/bass_standin/BassStandInTest.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
@@ -67,10 +66,8 @@ TEST_F(Descriptions, TheDemoFileMountsTheTwoDemoDrives) {
   EXPECT_EQ(KELOSim_GetVolumeLabel(LetterE, Label, sizeof Label), -1);
   // The second disc is one the canned web answers know.
   const std::string Id = BASS_CD_GetID(1, BASS_CDID_MUSICBRAINZ);
-  std::ifstream Answer(KELO_FIXTURES_DIR "/musicbrainz/discid/clementine_discid_2cd.xml");
-  std::stringstream Body;
-  Body << Answer.rdbuf();
-  EXPECT_NE(Body.str().find("<disc id=\"" + Id + "\">"), std::string::npos) << Id;
+  const std::string Body = ReadFileBytes(KELO_FIXTURES_DIR "/musicbrainz/discid/clementine_discid_2cd.xml");
+  EXPECT_NE(Body.find("<disc id=\"" + Id + "\">"), std::string::npos) << Id;
 }
 
 TEST_F(Descriptions, EveryStatementAndWordFormIsRead) {

@@ -9,11 +9,8 @@
 #include <functional>
 #include <regex>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 #include "tests/bass_standin/BassStandInTest.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
@@ -222,8 +219,8 @@ class VendorBehaviour : public BassStandIn {};
 TEST_F(VendorBehaviour, EveryBehaviourOnEveryKindOfDrive) {
   std::vector<TDriveKind> Kinds = {{"control API", MountByControl, false}, {"description file", MountByDescription, false}};
 #if !defined(_WIN32)
-  const auto Folder = std::filesystem::temp_directory_path() / ("kelo-vendor-" + std::to_string(::getpid()));
-  Kinds.push_back({"disc image", [&] { MountImage(Folder, 1); }, true});
+  const TTempFolder Folder("kelo-vendor");
+  Kinds.push_back({"disc image", [&] { MountImage(Folder.Path(), 1); }, true});
 #endif
   for (const TDriveKind& Kind : Kinds) {
     for (const TBehaviour& Behaviour : Behaviours) {
@@ -234,22 +231,18 @@ TEST_F(VendorBehaviour, EveryBehaviourOnEveryKindOfDrive) {
       Behaviour.Check(Kind);
     }
   }
-#if !defined(_WIN32)
-  std::filesystem::remove_all(Folder);
-#endif
 }
 
 #if !defined(_WIN32)
 // The disc's own track numbers number the tags: the first track index may be track 4.
 TEST_F(VendorBehaviour, TagsCarryTheDiscsOwnTrackNumbers) {
-  const auto Folder = std::filesystem::temp_directory_path() / ("kelo-vendor4-" + std::to_string(::getpid()));
+  const TTempFolder Folder("kelo-vendor");
   StartBass();
-  MountImage(Folder, 4);
+  MountImage(Folder.Path(), 4);
   const auto Entries = TagEntries();
   for (const char* Expected : {"TITLE0=Album", "TITLE4=One", "SONGWRITER4=Writer", "TITLE5=Two", "TITLE6=Three"})
     EXPECT_TRUE(Contains(Entries, Expected)) << Expected;
   EXPECT_FALSE(Contains(Entries, "TITLE1=One"));
-  std::filesystem::remove_all(Folder);
 }
 #endif
 

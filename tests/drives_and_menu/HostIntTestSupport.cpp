@@ -1,10 +1,5 @@
 #include "tests/drives_and_menu/HostIntTestSupport.h"
 
-#include "runtime/KELO.Runtime.FileNames.h"
-
-std::u16string TrackURI(char16_t Letter, int32_t Number) {
-  return std::u16string(1, Letter) + u":\\AudioCD:" + FormatTrackNumber(Number) + u".cda";
-}
 
 std::vector<std::u16string> TrackURIs(char16_t Letter, int32_t First, int32_t Last) {
   std::vector<std::u16string> URIs;
@@ -12,40 +7,12 @@ std::vector<std::u16string> TrackURIs(char16_t Letter, int32_t First, int32_t La
   return URIs;
 }
 
-void THostIntTest::SetUp() {
-  ASSERT_TRUE(FModule.Loaded()) << FModule.Error();
-  KELOSim_Reset();
-  FLiveHostObjects = TPlayerLiveObjects::Count();
-  Core = TPlayerCore::Create();
-}
-
-void THostIntTest::TearDown() {
-  // The host takes the plugin's menu entries away before it shuts the plugin down: the entry
-  // refers to the controller that Shutdown frees.
-  Core->ReleaseAll();
-  if (FPlugin) CallSlot<void>(FPlugin.Get(), 6);
-  FPlugin = nullptr;
-  Core = nullptr;
-  EXPECT_EQ(TPlayerLiveObjects::Count(), FLiveHostObjects) << "host objects left alive";
-  KELOSim_Reset();
-}
-
-HRESULT THostIntTest::StartPlugin() {
-  EXPECT_EQ(FModule.GetHeader()(FPlugin.Put()), S_OK);
-  if (!FPlugin) return E_POINTER;
-  return CallSlot<HRESULT>(FPlugin.Get(), 5, static_cast<IKELOCore*>(Core.Get()));
-}
-
 TKELOPtr<IKELOServiceCompactDiskAudio> THostIntTest::Service() const {
-  for (const auto& Registered : Core->Services())
-    if (auto Found = Registered.Query<IKELOServiceCompactDiskAudio>()) return Found;
-  return nullptr;
+  return RegisteredService<IKELOServiceCompactDiskAudio>();
 }
 
 TKELOPtr<IKELOExtensionFileExpander> THostIntTest::Expander() const {
-  for (const auto& Registered : Core->Extensions(IKELOServiceFileManager::IID))
-    if (auto Found = Registered.Query<IKELOExtensionFileExpander>()) return Found;
-  return nullptr;
+  return Registered<IKELOExtensionFileExpander>(IKELOServiceFileManager::IID);
 }
 
 void THostIntTest::AddDrive(int32_t Letter, const char* Vendor, const char* Product) {

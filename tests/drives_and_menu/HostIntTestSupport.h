@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiCDDA.h"
 #include "sdk/apiFileManager.h"
 #include "sdk/apiPlugin.h"
+#include "tests/support/KeloPluginTest.h"
 #include "tests/support/KeloTestSupport.h"
 
 // Letters as BASSCD numbers them.
@@ -25,35 +26,19 @@ constexpr int32_t LetterG = 6;
 constexpr int32_t AudioTrack = 2352 * 75;
 constexpr int32_t DataTrack = -1;
 
-// The track URI of track number Number (1-based) on drive Letter.
-std::u16string TrackURI(char16_t Letter, int32_t Number);
 // The URIs of track numbers First to Last.
 std::vector<std::u16string> TrackURIs(char16_t Letter, int32_t First, int32_t Last);
 
-// Every test starts from an empty engine and a fresh stand-in core, and ends by checking that
-// every host object made during the test was released.
-class THostIntTest : public ::testing::Test {
+// The plugin's drive service and expander, on drives a test adds to the stand-in.
+class THostIntTest : public TKeloPluginTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // Loads the module's plugin object and runs Startup (slot 5) on Core; answers its result.
-  HRESULT StartPlugin();
   // The objects the plugin registered; empty when it did not.
   TKELOPtr<IKELOServiceCompactDiskAudio> Service() const;
   TKELOPtr<IKELOExtensionFileExpander> Expander() const;
-  IKELOPlugin* Plugin() const { return FPlugin.Get(); }
 
   static void AddDrive(int32_t Letter, const char* Vendor = "ACME", const char* Product = "DVD-RW X1");
   static void InsertDisc(int32_t Letter, const std::vector<int32_t>& TrackLengths);
   static void AddDriveWithDisc(int32_t Letter, const std::vector<int32_t>& TrackLengths);
-
-  TKELOPtr<TPlayerCore> Core;
-
- private:
-  TLoadedPlugin FModule;
-  TKELOPtr<IKELOPlugin> FPlugin;
-  int64_t FLiveHostObjects = 0;
 };
 
 // Stands in a list location before a call, so a test sees whether the call emptied it.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cdda/KELO.CDDA.Helpers.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "runtime/KELO.Runtime.Text.h"
 #include "sdk/apiWrappers.Core.h"
 #include "tests/track_names/ProviderTestSupport.h"
@@ -66,9 +66,7 @@ class TrackURIAndPathTest : public TProviderTest {
   }
 
   TKELOPtr<IKELOExtensionFileExpander> Expander() const {
-    for (const auto& Registered : Core->Extensions(IKELOServiceFileManager::IID))
-      if (auto Found = Registered.Query<IKELOExtensionFileExpander>()) return Found;
-    return nullptr;
+    return Registered<IKELOExtensionFileExpander>(IKELOServiceFileManager::IID);
   }
 };
 

@@ -5,22 +5,14 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 
 #include "tests/image/ImageTestSupport.h"
 #include "tests/image/NrgImages.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
 using enum TKELOImageTextKind;
-
-std::string ReadFile(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  std::stringstream Text;
-  Text << File.rdbuf();
-  return Text.str();
-}
 
 // The CRC a pack ends with: CRC-16 (polynomial 0x1021) over its first 16 bytes, inverted.
 std::vector<uint8_t> Packs(const std::vector<std::array<uint8_t, 16>>& Contents) {
@@ -82,7 +74,7 @@ const TKELOImageText* Find(const std::vector<TKELOImageText>& Text, TKELOImageTe
 }
 
 TEST(CDTextPacks, ANeroImagesCDTXChunkGivesWhatTheSameFileBesideASheetGives) {
-  const std::string Fixture = ReadFile(std::string(KELO_FIXTURES_DIR) + "/cdtext/raw/libcdio_cdtext_2011.cdt");
+  const std::string Fixture = ReadFileBytes(std::string(KELO_FIXTURES_DIR) + "/cdtext/raw/libcdio_cdtext_2011.cdt");
   ASSERT_FALSE(Fixture.empty());
   const std::vector<uint8_t> Bytes(Fixture.begin(), Fixture.end());
   TTempFolder Folder;

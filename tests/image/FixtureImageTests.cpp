@@ -10,19 +10,13 @@
 #include <sstream>
 
 #include "tests/image/ImageTestSupport.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
 using enum TKELOImageTextKind;
 
 const std::string Fixtures = KELO_FIXTURES_DIR;
-
-std::string ReadFile(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  std::stringstream Text;
-  Text << File.rdbuf();
-  return Text.str();
-}
 
 std::vector<int32_t> Numbers(const std::string& Text) {
   std::vector<int32_t> Values;
@@ -282,7 +276,7 @@ TEST(FixtureSheets, WholeDiscsMountWithTheirTracksAndTheRippersIds) {
   int32_t Matched = 0;
   for (const TSheetCase& Case : SheetCases) {
     SCOPED_TRACE(Case.Sheet);
-    const std::string Bytes = ReadFile(Fixtures + "/cue/" + Case.Sheet);
+    const std::string Bytes = ReadFileBytes(Fixtures + "/cue/" + Case.Sheet);
     const TSheet Sheet = ReadSheet(UTF8Of(Bytes));
     ASSERT_FALSE(Sheet.Tracks.empty());
     // Each file reaches past its last index; where the ripper's id gives the disc's length in
@@ -333,7 +327,7 @@ TEST(FixtureSheets, OneSheetInFiveEncodingsGivesOneText) {
   for (const char* Name : {"1252", "UTF-8", "UTF-8_BOM", "UTF-16_LE_BOM", "UTF-16_BE_BOM"}) {
     SCOPED_TRACE(Name);
     TTempFolder Folder;
-    const std::string Bytes = ReadFile(Fixtures + "/cue/other/CueSheetNet_EncodingDetection_" + Name + ".cue");
+    const std::string Bytes = ReadFileBytes(Fixtures + "/cue/other/CueSheetNet_EncodingDetection_" + Name + ".cue");
     for (const std::string& File : ReadSheet(UTF8Of(Bytes)).Files) WriteSparseWave(Folder / File, 400000);
     WriteText(Folder / "disc.cue", Bytes);
     const auto Image = Mount(Folder / "disc.cue");
@@ -349,8 +343,8 @@ TEST(FixtureSheets, OneSheetInFiveEncodingsGivesOneText) {
 // CD-Text packs as a drive reads them, in the file the sheet names beside it.
 TEST(FixtureSheets, CDTextFileBesideTheSheet) {
   TTempFolder Folder;
-  WriteText(Folder / "cdtext.cue", ReadFile(Fixtures + "/cue/libcdio/cdtext_2011.cue"));
-  WriteText(Folder / "cdtext.cdt", ReadFile(Fixtures + "/cdtext/raw/libcdio_cdtext_2011.cdt"));
+  WriteText(Folder / "cdtext.cue", ReadFileBytes(Fixtures + "/cue/libcdio/cdtext_2011.cue"));
+  WriteText(Folder / "cdtext.cdt", ReadFileBytes(Fixtures + "/cdtext/raw/libcdio_cdtext_2011.cdt"));
   WriteSparse(Folder / "cdtext.bin", 2000 * Sector);
   const auto Image = Mount(Folder / "cdtext.cue");
   ASSERT_TRUE(Image);
@@ -369,7 +363,7 @@ TEST(FixtureSheets, CDTextFileBesideTheSheet) {
 
 // Mounts a fixture table beside a silent WAVE file as long as its FILE statements reach.
 std::unique_ptr<const TKELOImage> MountTable(const std::string& Name, const TTempFolder& Folder) {
-  const std::string Text = ReadFile(Fixtures + "/cdtext/toc/" + Name);
+  const std::string Text = ReadFileBytes(Fixtures + "/cdtext/toc/" + Name);
   const std::regex File(R"re(FILE "([^"]+)" (\S+) (\d+:\d+:\d+))re");
   std::map<std::string, int32_t> Reach;
   for (auto Match = std::sregex_iterator(Text.begin(), Text.end(), File); Match != std::sregex_iterator(); ++Match) {
@@ -404,7 +398,7 @@ TEST(FixtureTables, ReadTocOutputGivesTheDiscsOwnIdentifier) {
   TTempFolder Folder;
   const auto Image = MountTable("whipper_breeders.toc", Folder);
   ASSERT_TRUE(Image);
-  const TSheet Sheet = ReadSheet(ReadFile(Fixtures + "/cue/whipper/breeders.cue"));
+  const TSheet Sheet = ReadSheet(ReadFileBytes(Fixtures + "/cue/whipper/breeders.cue"));
   EXPECT_EQ(CDDBQuery(Image->TOC()).substr(0, 8), Sheet.DiscID);
   EXPECT_EQ(Image->Catalog(), "0652637280326");
   EXPECT_EQ(Image->Tracks()[1].Start, 10101 + 50);  // START inside the track's file part
@@ -449,7 +443,7 @@ TEST(FixtureSheets, EverySheetMountsOrIsRefusedByName) {
     SCOPED_TRACE(Entry.path().string());
     ++Sheets;
     TTempFolder Folder;
-    const std::string Bytes = ReadFile(Entry.path().string());
+    const std::string Bytes = ReadFileBytes(Entry.path().string());
     const TSheet Sheet = ReadSheet(UTF8Of(Bytes));
     for (size_t Index = 0; Index < Sheet.Files.size(); ++Index) {
       if (Sheet.Files[Index].empty() || Sheet.Files[Index].find("..") != std::string::npos) continue;

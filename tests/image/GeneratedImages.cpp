@@ -6,8 +6,6 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -205,11 +203,8 @@ TGeneratedImage LegacySheetCase(const char* Name, const char* CodePage, const st
 // there is to measure it by.
 void WriteFLACWithoutLength(const std::string& Path, const std::vector<uint8_t>& PCM) {
   WriteSound(Path, SF_FORMAT_FLAC, PCM);
-  std::vector<uint8_t> Bytes;
-  {
-    std::ifstream File(Path, std::ios::binary);
-    Bytes.assign(std::istreambuf_iterator<char>(File), {});
-  }
+  const std::string Written = ReadFileBytes(Path);
+  std::vector<uint8_t> Bytes(Written.begin(), Written.end());
   // "fLaC", a block header, then STREAMINFO: the 36 bits of total samples end at its byte 18.
   constexpr size_t Info = 8;
   ASSERT_GT(Bytes.size(), Info + 18);

@@ -2,27 +2,11 @@
 
 #include <discid/discid.h>
 #include <sndfile.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <random>
-
-TTempFolder::TTempFolder() {
-  static std::atomic<uint32_t> Counter{0};
-  FPath = std::filesystem::temp_directory_path() /
-          ("kelo-image-" + std::to_string(getpid()) + "-" + std::to_string(Counter++) + "-" +
-           std::to_string(std::random_device()()));
-  std::filesystem::create_directories(FPath);
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(FPath, Ignored);
-}
 
 std::vector<uint8_t> PatternPCM(uint32_t Seed, uint32_t Sectors) {
   std::vector<uint8_t> PCM(size_t{Sectors} * Sector);

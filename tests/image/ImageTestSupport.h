@@ -1,4 +1,4 @@
-// Images made by the tests: a temporary folder, files whose every sample tells where it lies,
+// Images made by the tests: files in a temporary folder whose every sample tells where it lies,
 // sound files through libsndfile, and the disc identifiers computed here from a table of
 // contents, independently of the reader.
 #pragma once
@@ -11,21 +11,9 @@
 #include <vector>
 
 #include "platform/bass/image/KELOImage.h"
+#include "tests/support/KeloTestFiles.h"
 
 constexpr uint32_t Sector = KELOImageSectorBytes;
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TTempFolder {
- public:
-  TTempFolder();
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  std::string operator/(const std::string& Name) const { return (FPath / Name).string(); }
-
- private:
-  std::filesystem::path FPath;
-};
 
 // The little-endian PCM of a generated track: Sectors sectors, each sample frame telling its
 // position and Seed, so that a sector or a byte read from the wrong place shows.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimDiscID.h"
+#include "platform/bass/sources/KELOSimDiscID.h"
 
 namespace {
 

@@ -4,26 +4,19 @@
 // audio discs held in one file; the image reader's own tests cover the other forms.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <map>
 #include <sstream>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "tests/image_drives/ImageDriveTestSupport.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
 constexpr DWORD AllBits = 0xFFFFFFFFu;
 const std::string CueFolder = std::string(KELO_FIXTURES_DIR) + "/cue/";
-
-std::string ReadFile(const std::string& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  std::stringstream Text;
-  Text << File.rdbuf();
-  return Text.str();
-}
 
 // The sheet with its one FILE line naming Bin, raw little-endian audio.
 std::string WithBin(const std::string& Sheet, const std::string& Bin) {
@@ -130,7 +123,7 @@ TEST_F(FixtureSheets, TracksLengthsAudioAndIdentifiers) {
     SCOPED_TRACE(Case.Sheet);
     KELOSim_Reset();
     ASSERT_NE(BASS_Init(0, 44100, 0, nullptr, nullptr), 0);
-    const std::string Text = ReadFile(CueFolder + Case.Sheet);
+    const std::string Text = ReadFileBytes(CueFolder + Case.Sheet);
     const TSheet Sheet = ReadSheet(Text);
     ASSERT_FALSE(Sheet.Index01.empty());
 
@@ -216,7 +209,7 @@ TEST_F(FixtureSheets, OneSheetInTwoEncodingsGivesOneTagList) {
   int32_t Letter = LetterD;
   for (const char* Name : {"CueSheetNet_EncodingDetection_1252", "CueSheetNet_EncodingDetection_UTF-8"}) {
     const std::string Base = Folder / Name;
-    WriteText(Base + ".cue", WithBin(ReadFile(CueFolder + "other/" + Name + ".cue"), std::string(Name) + ".bin"));
+    WriteText(Base + ".cue", WithBin(ReadFileBytes(CueFolder + "other/" + Name + ".cue"), std::string(Name) + ".bin"));
     WriteSparseBin(Base + ".bin", 200000, {});
     Mount(Letter++, Base + ".cue");
   }
@@ -229,8 +222,8 @@ TEST_F(FixtureSheets, OneSheetInTwoEncodingsGivesOneTagList) {
 
 // CD-Text packs as a drive reads them, beside the sheet (CDTEXTFILE, named relative to it).
 TEST_F(FixtureSheets, CDTextPacksBesideTheSheet) {
-  WriteText(Folder / "cdtext.cue", ReadFile(CueFolder + "libcdio/cdtext_2011.cue"));
-  WriteText(Folder / "cdtext.cdt", ReadFile(std::string(KELO_FIXTURES_DIR) + "/cdtext/raw/libcdio_cdtext_2011.cdt"));
+  WriteText(Folder / "cdtext.cue", ReadFileBytes(CueFolder + "libcdio/cdtext_2011.cue"));
+  WriteText(Folder / "cdtext.cdt", ReadFileBytes(std::string(KELO_FIXTURES_DIR) + "/cdtext/raw/libcdio_cdtext_2011.cdt"));
   WriteBin(Folder / "cdtext.bin", 2000);
   Mount(LetterD, Folder / "cdtext.cue");
   // Every tag the packs hold: the disc's, the number-less UPC and DISCID, each track's by number.

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <fstream>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
 
 uint8_t ImageByte(uint64_t Offset) {
   return static_cast<uint8_t>((Offset * 0x9E3779B97F4A7C15ull) >> 56) ^ static_cast<uint8_t>(Offset / Sector);

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
-#include "platform/bass/KELOSimDiscID.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
+#include "platform/bass/sources/KELOSimDiscID.h"
 #include "tests/image_drives/ImageDriveTestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.Text.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiCDDA.h"
@@ -68,9 +68,7 @@ class TPluginPlayer : public TKeloPluginTest {
 class PluginGeneratedImage : public TPluginPlayer, public ::testing::WithParamInterface<TGeneratedImage> {
  protected:
   std::vector<std::u16string> TrackURIs() {
-    TKELOPtr<IKELOServiceCompactDiskAudio> Service;
-    for (const TKELOPtr<IUnknown>& Object : Core->Services())
-      if (auto Found = Object.Query<IKELOServiceCompactDiskAudio>()) Service = Found;
+    const auto Service = RegisteredService<IKELOServiceCompactDiskAudio>();
     std::vector<std::u16string> URIs;
     if (!Service) return URIs;
     TKELOPtr<IKELOObjectList> Files;
@@ -90,7 +88,7 @@ TEST_P(PluginGeneratedImage, TracksIdentifiersNamesAndEveryByteOfATrack) {
   const TGeneratedImage& Case = GetParam();
   KELOSim_Reset();
   Mount(LetterD, Case.Make(Folder));
-  StartPlugin();
+  ASSERT_EQ(StartPlugin(), S_OK);
 
   // The identifiers the plugin is given, as computed here from the case's table of contents.
   const TKELOImageTOC TOC{Case.FirstTrack, Case.Starts, Case.Data, Case.LeadOut};
@@ -156,7 +154,7 @@ class TPluginOverImage : public TPluginPlayer {
     WriteBin(Folder / "disc.bin", Sectors);
     WriteText(Folder / "disc.cue", Sheet);
     Mount(LetterD, Folder / "disc.cue");
-    StartPlugin();
+    ASSERT_EQ(StartPlugin(), S_OK);
   }
 
   TTempFolder Folder;
@@ -165,6 +163,7 @@ class TPluginOverImage : public TPluginPlayer {
 class PluginImage : public TPluginOverImage {
  protected:
   void SetUp() override {
+    TPluginOverImage::SetUp();
     MountAndStart(BinEnd, "TITLE \"Caf\xE9 Album\"\nPERFORMER \"Image Band\"\nFILE \"disc.bin\" BINARY\n"
                           "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
                           "  TRACK 02 AUDIO\n    TITLE \"Second Song\"\n    PERFORMER \"Guest Singer\"\n"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "tests/image_drives/ImageDriveTestSupport.h"
 
 namespace {

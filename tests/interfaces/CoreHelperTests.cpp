@@ -3,10 +3,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <functional>
 #include <new>
 
 #include "tests/interfaces/FrameTestSupport.h"
+#include "tests/support/KeloRaisedMessage.h"
 #include "sdk/apiInternet.h"
 #include "sdk/apiWrappers.Core.h"
 
@@ -27,33 +27,24 @@ void operator delete(void* Block, std::size_t) noexcept { std::free(Block); }
 
 namespace {
 
-std::string RaisedBy(const std::function<void()>& Body) {
-  try {
-    Body();
-  } catch (const EKELOError& Error) {
-    return Error.what();
-  }
-  return "(nothing raised)";
-}
-
 using StoredCore = TStoredCoreTest;
 
 TEST(EnsureSucceeded, RaisesOnlyForFailuresWithTheSignedCode) {
-  EXPECT_EQ(RaisedBy([] { EnsureSucceeded(S_OK, "Cannot create object (%d)"); }), "(nothing raised)");
-  EXPECT_EQ(RaisedBy([] { EnsureSucceeded(S_FALSE, "Cannot create object (%d)"); }), "(nothing raised)");
-  EXPECT_EQ(RaisedBy([] { EnsureSucceeded(0x7FFFFFFF, "Cannot create object (%d)"); }), "(nothing raised)");
-  EXPECT_EQ(RaisedBy([] { EnsureSucceeded(E_FAIL, "Cannot create object (%d)"); }),
+  EXPECT_EQ(RaisedMessage([] { EnsureSucceeded(S_OK, "Cannot create object (%d)"); }), "(nothing raised)");
+  EXPECT_EQ(RaisedMessage([] { EnsureSucceeded(S_FALSE, "Cannot create object (%d)"); }), "(nothing raised)");
+  EXPECT_EQ(RaisedMessage([] { EnsureSucceeded(0x7FFFFFFF, "Cannot create object (%d)"); }), "(nothing raised)");
+  EXPECT_EQ(RaisedMessage([] { EnsureSucceeded(E_FAIL, "Cannot create object (%d)"); }),
             "Cannot create object (-2147467259)");
-  EXPECT_EQ(RaisedBy([] { EnsureSucceeded(E_UNEXPECTED, "Cannot set data to IKELOString (%d)"); }),
+  EXPECT_EQ(RaisedMessage([] { EnsureSucceeded(E_UNEXPECTED, "Cannot set data to IKELOString (%d)"); }),
             "Cannot set data to IKELOString (-2147418113)");
 }
 
 TEST(NoStoredCore, ServicesAreAbsentAndHostObjectsRefused) {
   TKELOAPIWrappers::Finalize();
   EXPECT_FALSE(FindHostService<IKELOServiceHTTPClient>());
-  EXPECT_EQ(RaisedBy([] { CreateHostObject<IKELOString>(); }), "Plugin was not initialized");
-  EXPECT_EQ(RaisedBy([] { NewHostString(u"x"); }), "Plugin was not initialized");
-  EXPECT_EQ(RaisedBy([] { GetProfileFolder(); }), "Plugin was not initialized");
+  EXPECT_EQ(RaisedMessage([] { CreateHostObject<IKELOString>(); }), "Plugin was not initialized");
+  EXPECT_EQ(RaisedMessage([] { NewHostString(u"x"); }), "Plugin was not initialized");
+  EXPECT_EQ(RaisedMessage([] { GetProfileFolder(); }), "Plugin was not initialized");
   EXPECT_EQ(HostStringToText(nullptr), u"");
 }
 
@@ -76,16 +67,16 @@ TEST_F(StoredCore, HostStringsCarryTheirTextExactly) {
 
 TEST_F(StoredCore, HostFailuresBecomeTheirMessages) {
   Core->Faults().FailAlways(TPlayerCallSite::NewObject, IKELOString::IID);
-  EXPECT_EQ(RaisedBy([] { NewHostString(u"x"); }), "Cannot create object (-2147467259)");
+  EXPECT_EQ(RaisedMessage([] { NewHostString(u"x"); }), "Cannot create object (-2147467259)");
   Core->Faults().ClearSwitches();
 
   Core->Faults().FailAlways(TPlayerCallSite::StringSetData);
-  EXPECT_EQ(RaisedBy([] { NewHostString(u"x"); }), "Cannot set data to IKELOString (-2147467259)");
+  EXPECT_EQ(RaisedMessage([] { NewHostString(u"x"); }), "Cannot set data to IKELOString (-2147467259)");
   Core->Faults().ClearSwitches();
 
   Core->Faults().SetFailureCode(TPlayerCallSite::NewObject, E_NOINTERFACE);
   Core->Faults().FailAlways(TPlayerCallSite::NewObject);
-  EXPECT_EQ(RaisedBy([] { CreateHostObject<IKELOObjectList>(); }), "Cannot create object (-2147467262)");
+  EXPECT_EQ(RaisedMessage([] { CreateHostObject<IKELOObjectList>(); }), "Cannot create object (-2147467262)");
 }
 
 TEST(HostString, TextThatCannotBeCopiedRaisesInsteadOfComingBackEmpty) {
@@ -145,8 +136,8 @@ TEST(HostAnswer, CountsAsSuccessOnlyWithItsObject) {
     EXPECT_FALSE(FindHostService(IKELOServiceHTTPClient::IID, &Service));
     EXPECT_EQ(Service, nullptr);
     EXPECT_FALSE(FindHostService<IKELOServiceHTTPClient>());
-    EXPECT_EQ(RaisedBy([] { CreateHostObject<IKELOString>(); }), Case.Raised);
-    EXPECT_EQ(RaisedBy([] { NewHostString(u"x"); }), Case.Raised);
+    EXPECT_EQ(RaisedMessage([] { CreateHostObject<IKELOString>(); }), Case.Raised);
+    EXPECT_EQ(RaisedMessage([] { NewHostString(u"x"); }), Case.Raised);
     TKELOAPIWrappers::Finalize();
     EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart) << "a string handed out with a failure was kept";
   }
@@ -158,7 +149,7 @@ TEST_F(StoredCore, ProfileFolderIsTheHostsTextAsItIs) {
   Core->SetProfileAnswer(TPlayerProfileAnswer::EmptyReference);
   EXPECT_EQ(GetProfileFolder(), u"");
   Core->SetProfileAnswer(TPlayerProfileAnswer::Fail);
-  EXPECT_EQ(RaisedBy([] { GetProfileFolder(); }), "Profile path is not found");
+  EXPECT_EQ(RaisedMessage([] { GetProfileFolder(); }), "Profile path is not found");
 }
 
 TEST_F(StoredCore, InitializeReplacesAndFinalizeReleases) {

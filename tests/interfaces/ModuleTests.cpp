@@ -7,29 +7,18 @@
 #include "sdk/apiDecoders.h"
 #include "sdk/apiFileManager.h"
 #include "sdk/apiMenu.h"
+#include "tests/support/KeloPluginTest.h"
 #include "tests/support/KeloTestSupport.h"
 
 namespace {
 
 enum : int { SlotAddRef = 1, SlotRelease, SlotGetInfoText, SlotGetCategoryMask, SlotStartup, SlotShutdown, SlotNotify };
 
-class PluginModule : public ::testing::Test {
+class PluginModule : public TKeloPluginTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Module.Loaded()) << Module.Error();
-    LiveAtStart = TPlayerLiveObjects::Count();
-    Core = TPlayerCore::Create();
-  }
-  void TearDown() override {
-    // The host lets go of everything before the module goes.
-    Core->ReleaseAll();
-    Core.Reset();
-    EXPECT_EQ(TPlayerLiveObjects::Count(), LiveAtStart) << "a host object was not released";
-  }
-
   TKELOPtr<IKELOPlugin> NewPlugin() {
     IKELOPlugin* Plugin = nullptr;
-    EXPECT_EQ(Module.GetHeader()(&Plugin), S_OK);
+    EXPECT_EQ(GetHeader()(&Plugin), S_OK);
     return TKELOPtr<IKELOPlugin>::Adopt(Plugin);
   }
 
@@ -39,10 +28,6 @@ class PluginModule : public ::testing::Test {
       IIDs.push_back(Registration.IsService ? IUnknown::IID : Registration.ServiceIID);
     return IIDs;
   }
-
-  static inline TLoadedPlugin Module;
-  TKELOPtr<TPlayerCore> Core;
-  int64_t LiveAtStart = 0;
 };
 
 TEST_F(PluginModule, InformationStringsAndMask) {
@@ -61,15 +46,15 @@ TEST_F(PluginModule, InformationStringsAndMask) {
 TEST_F(PluginModule, EveryExportCallMakesAnObjectWithOneReference) {
   IKELOPlugin* First = nullptr;
   IKELOPlugin* Second = nullptr;
-  ASSERT_EQ(Module.GetHeader()(&First), S_OK);
-  ASSERT_EQ(Module.GetHeader()(&Second), S_OK);
+  ASSERT_EQ(GetHeader()(&First), S_OK);
+  ASSERT_EQ(GetHeader()(&Second), S_OK);
   EXPECT_NE(First, Second);
   for (IKELOPlugin* Plugin : {First, Second}) {
     EXPECT_EQ(CallSlot<uint32_t>(Plugin, SlotAddRef), 2u);
     EXPECT_EQ(CallSlot<uint32_t>(Plugin, SlotRelease), 1u);
     EXPECT_EQ(CallSlot<uint32_t>(Plugin, SlotRelease), 0u);
   }
-  EXPECT_EQ(Module.GetHeader()(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(GetHeader()(nullptr), E_UNEXPECTED);
 }
 
 TEST_F(PluginModule, ShutdownWithoutStartupDoesNothing) {

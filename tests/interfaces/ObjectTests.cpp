@@ -46,6 +46,33 @@ class TProbe : public TKELOImplements<TInterfacedObjectEx, IProbe2, IKELOStream>
   ~TProbe() override { --Alive; }
 };
 
+// Takes and drops a reference to itself in its destructor, as an object does that hands itself to
+// one last call. It lives in a buffer of its own and counts its destructions and deletions, so a
+// second destruction shows as a count instead of a crash.
+class TSelfReferencingOnDestruction : public TKELOImplements<TInterfacedObjectEx, IProbe> {
+ public:
+  static void* operator new(std::size_t Size);
+  static void operator delete(void*) noexcept { ++Deletions; }
+  int32_t KELO_CALL Value() noexcept override { return 7; }
+
+  static inline int Destructions = 0;
+  static inline int Deletions = 0;
+
+ protected:
+  ~TSelfReferencingOnDestruction() override {
+    if (++Destructions == 1) {
+      TKELOPtr<IProbe> Self(static_cast<IProbe*>(this));
+    }
+  }
+};
+
+alignas(TSelfReferencingOnDestruction) unsigned char SelfReferencingStorage[sizeof(TSelfReferencingOnDestruction)];
+
+void* TSelfReferencingOnDestruction::operator new(std::size_t Size) {
+  EXPECT_EQ(Size, sizeof(SelfReferencingStorage));
+  return SelfReferencingStorage;
+}
+
 TEST(InterfaceIdentifier, IsSpelledFromItsText) {
   constexpr TGUID Core = KELOIID("KELOCore");
   static_assert(Core.D1 == 0x4B454C4F && Core.D2 == 0x436F && Core.D3 == 0x7265);
@@ -68,6 +95,14 @@ TEST(CountedObject, IsBornWithCountOneWhichMakeHandsOver) {
   EXPECT_EQ(Raw->Release(), 1u);
   EXPECT_EQ(Probe.Detach()->Release(), 0u);
   EXPECT_EQ(Alive, 0);
+}
+
+TEST(CountedObject, ADestructorTakingAReferenceToItsObjectDestroysItOnce) {
+  TSelfReferencingOnDestruction::Destructions = 0;
+  TSelfReferencingOnDestruction::Deletions = 0;
+  EXPECT_EQ(Make<TSelfReferencingOnDestruction>().Detach()->Release(), 0u);
+  EXPECT_EQ(TSelfReferencingOnDestruction::Destructions, 1);
+  EXPECT_EQ(TSelfReferencingOnDestruction::Deletions, 1);
 }
 
 TEST(CountedObject, AnswersItsInterfacesAndTheOnesTheyContinue) {

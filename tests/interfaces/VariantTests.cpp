@@ -10,6 +10,7 @@
 
 #include "runtime/KELO.Runtime.Error.h"
 #include "sdk/apiWrappers.Variant.h"
+#include "tests/support/KeloRaisedMessage.h"
 
 namespace {
 
@@ -185,12 +186,8 @@ TEST(Variant, WhatCannotBeConvertedRaises) {
   EXPECT_THROW(TKELOVariantValue(1e300).AsInt64(), EKELOError);
   EXPECT_THROW(TKELOVariantValue(std::nan("")).AsInt32(), EKELOError);
 
-  try {
-    MakeText(u"abc").AsInt32();
-    FAIL() << "no error raised";
-  } catch (const EKELOError& Error) {
-    EXPECT_NE(std::string(Error.what()).find("Int32"), std::string::npos) << Error.what();
-  }
+  const std::string Message = RaisedMessage([] { MakeText(u"abc").AsInt32(); });
+  EXPECT_NE(Message.find("Int32"), std::string::npos) << Message;
 }
 
 }  // namespace

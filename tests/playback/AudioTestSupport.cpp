@@ -2,26 +2,21 @@
 
 #include "bass/BASSAPI.h"
 #include "cdda/KELO.CDDA.Plugin.AudioDecoder.h"
-#include "sdk/apiWrappers.Core.h"
 
 void TAudioTest::SetUp() {
   KELOSim_Reset();
   // The plugin's started flag survives the reset; the engine's does not.
   ASSERT_NE(BASS_Init(0, 44100, 0, nullptr, nullptr), 0);
   KELOSim_ClearLog();
-  Core = TPlayerCore::Create();
-  TKELOAPIWrappers::Initialize(Core.Get());
+  TKeloStoredCoreTest::SetUp();
   Factory = Make<TKELOCDDADecoderExtension>();
-  FLiveHostObjects = TPlayerLiveObjects::Count();
 }
 
 void TAudioTest::TearDown() {
   Factory = nullptr;
   EXPECT_EQ(TKELOCDDADecoder::OpenDecoderCount(), 0);
   EXPECT_EQ(KELOSim_GetLiveStreams(), 0);
-  EXPECT_EQ(TPlayerLiveObjects::Count(), FLiveHostObjects);
-  TKELOAPIWrappers::Finalize();
-  Core = nullptr;
+  TKeloStoredCoreTest::TearDown();
   KELOSim_Reset();
 }
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiDecoders.h"
+#include "tests/support/KeloStoredCoreTest.h"
 
 // One second of CD audio.
 constexpr int32_t CDSecond = 176400;
@@ -25,7 +26,7 @@ constexpr int32_t DataTrack = -1;
 // Every test starts from an empty stand-in engine that BASS has been started in (the plugin
 // starts BASS once per process; the engine is reset between tests) and a stand-in core that is
 // the stored core. It ends by checking that no decoder, stream or host object was left behind.
-class TAudioTest : public ::testing::Test {
+class TAudioTest : public TKeloStoredCoreTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -38,11 +39,7 @@ class TAudioTest : public ::testing::Test {
   HRESULT CreateDecoder(std::u16string_view FileName, uint32_t Flags, IKELOErrorInfo* ErrorInfo,
                         TKELOPtr<IKELOAudioDecoder>& Decoder);
 
-  TKELOPtr<TPlayerCore> Core;
   TKELOPtr<IKELOExtensionAudioDecoderOld> Factory;
-
- private:
-  int64_t FLiveHostObjects = 0;
 };
 
 // Compares Data with the stand-in's pattern of Track from Offset on; the failure names the

@@ -2,8 +2,8 @@
 // the player plays it: load, start, find the factory, open, ask format and size, read, seek.
 #include <gtest/gtest.h>
 
-#include "platform/bass/KELOSimBASS.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiDecoders.h"
 #include "tests/playback/AudioTestSupport.h"
@@ -18,11 +18,11 @@ constexpr int32_t PlayerBufferSize = 16384;
 class TPlaybackTest : public TKeloPluginTest {
  protected:
   void SetUp() override {
-    KELOSim_Reset();
+    TKeloPluginTest::SetUp();
     ASSERT_GE(KELOSim_AddDrive(LetterD, "ACME", "DVD-RW X1", "1.00"), 0);
     const int32_t Lengths[] = {CDSecond, DataTrack, TrackBytes};
     ASSERT_EQ(KELOSim_InsertDisc(LetterD, 3, Lengths), 1);
-    StartPlugin();
+    ASSERT_EQ(StartPlugin(), S_OK);
   }
 };
 

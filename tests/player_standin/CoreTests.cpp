@@ -143,7 +143,7 @@ TEST_F(Core, QueryInterfaceFindsTheCoreOfferedServicesAndRegisteredOnes) {
 
   // A service the plugin registered is asked for the IID; an extension is not.
   auto Registered = Make<TTestAction>();
-  auto Extension = Make<TTestEvents>();
+  auto Extension = Make<TRecordingHTTPEvents>();
   TKELOPtr<IUnknown> Found;
   EXPECT_EQ(Raw()->QueryInterface(IKELOActionEvent::IID, Found.PutVoid()), E_NOINTERFACE);
   Raw()->AddExtension(IKELOServiceFileInfo::IID, static_cast<IKELOHTTPClientEvents*>(Extension.Get()));

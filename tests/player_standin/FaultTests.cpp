@@ -131,7 +131,7 @@ TEST(Faults, EverySiteIsWiredToItsSwitch) {
          }},
         {TPlayerCallSite::HTTPComplete, [&] {
            C.HTTPClient().Canned().SetAnswer(u"u:y", "body");
-           auto Events = Make<TTestEvents>();
+           auto Events = Make<TRecordingHTTPEvents>();
            C.HTTPClient().Download(Str(u"u:y").Get(), 1, C.NewMemoryStream().Get(), Events.Get(), nullptr, nullptr);
            return Events->Events() == std::vector<std::string>{"complete -2147467259 Transfer failed 0"};
          }},

@@ -37,7 +37,7 @@ class HTTPClient : public TPlayerCoreTest {
     Address->SetData(URL.data(), static_cast<int32_t>(URL.size()));
     TKELOPtr<IKELOMemoryStream> Stream;
     C->NewObject(IKELOMemoryStream::IID, Stream.PutVoid());
-    auto Events = Make<TTestEvents>();
+    auto Events = Make<TRecordingHTTPEvents>();
     Events->Refuse = Refuse;
     void* TaskID = reinterpret_cast<void*>(1);
     const HRESULT Code = CallSlot<HRESULT>(Client.Get(), 3, Address.Get(), Flags, static_cast<IKELOStream*>(Stream.Get()),

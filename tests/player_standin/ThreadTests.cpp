@@ -25,7 +25,7 @@ void Work(TPlayerCore& C, int Thread) {
     if (Succeeded(C.QueryInterface(IKELOServiceHTTPClient::IID, Client.PutVoid()))) {
       TKELOPtr<IKELOMemoryStream> Stream;
       C.NewObject(IKELOMemoryStream::IID, Stream.PutVoid());
-      auto Events = Make<TTestEvents>();
+      auto Events = Make<TRecordingHTTPEvents>();
       auto Address = C.NewString(URL);
       Client->Download(Address.Get(), 1, Stream.Get(), Events.Get(), nullptr, nullptr);
     }

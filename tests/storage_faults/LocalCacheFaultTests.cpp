@@ -13,8 +13,10 @@
 #include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.Text.h"
 #include "tests/storage_faults/OtherConnection.h"
+#include "tests/support/KeloRaisedMessage.h"
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/SimulatedDiscs.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
@@ -30,17 +32,6 @@ std::unique_ptr<TKELOCompactDisk> MakeDisc(std::u16string CDDB, const std::vecto
   return Disc;
 }
 
-// The message of the EKELOError that Call raises; fails the test when it raises none.
-template <class TCall>
-std::string RaisedMessage(TCall&& Call) {
-  try {
-    Call();
-  } catch (const EKELOError& Error) {
-    return Error.what();
-  }
-  ADD_FAILURE() << "no EKELOError raised";
-  return {};
-}
 
 class TLocalCacheFaults : public ::testing::Test {
  protected:
@@ -78,7 +69,7 @@ class TLocalCacheFaults : public ::testing::Test {
     EXPECT_TRUE(FCache->IsUnknownDisk({u"unknown1", u""}));
   }
 
-  TTemporaryFolder FFolder{"kelo-storage"};
+  TTempFolder FFolder{"kelo-storage"};
   std::unique_ptr<TKELOLocalCDDB> FCache;
   TCacheContents FBefore;
 };
@@ -179,7 +170,7 @@ TEST_F(TLocalCacheFaults, AFileThatIsNoDatabaseFailsEveryRequestUntilItIsRepaire
 // A file that is no database from the start cannot be opened as the cache; it is left as it
 // is, and the cache opens once a database stands there.
 TEST(TLocalCacheOpenFaults, AFileThatIsNoDatabaseFailsTheOpenAndIsLeftAlone) {
-  const TTemporaryFolder Folder("kelo-storage-open");
+  const TTempFolder Folder("kelo-storage-open");
   const auto File = Folder.Path() / "CDDB.db";
   const std::string Garbage = "These bytes were never a database, and a cache must not take them for one.\n";
   {
@@ -188,10 +179,7 @@ TEST(TLocalCacheOpenFaults, AFileThatIsNoDatabaseFailsTheOpenAndIsLeftAlone) {
   }
   const std::u16string Name = ProfileText(Folder.Path()) + u"CDDB.db";
   EXPECT_EQ(RaisedMessage([&] { std::make_unique<TKELOLocalCDDB>(Name); }), "file is not a database");
-  std::ifstream In(File, std::ios::binary);
-  const std::string Kept((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(Kept, Garbage + Garbage);
-  In.close();
+  EXPECT_EQ(ReadFileBytes(File), Garbage + Garbage);
 
   WriteSeededProfile(Folder.Path() / "repaired");
   std::filesystem::remove(File);

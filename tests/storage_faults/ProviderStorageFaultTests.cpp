@@ -7,12 +7,13 @@
 #include <chrono>
 #include <fstream>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "runtime/KELO.Runtime.SQLite.h"
 #include "tests/storage_faults/OtherConnection.h"
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/PlayerFlow.h"
 #include "tests/sweep/SimulatedDiscs.h"
+#include "tests/support/KeloTestFiles.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class TProviderStorageFaults : public ::testing::Test {
     ASSERT_EQ(Other.Execute(SQL), SQLITE_OK) << SQL;
   }
 
-  TTemporaryFolder FProfile{"kelo-storage-provider"};
+  TTempFolder FProfile{"kelo-storage-provider"};
   TCacheContents FSeeded;
   std::unique_ptr<TPlayerSession> FSession;
   int64_t FLiveObjects = 0;
@@ -202,9 +203,7 @@ TEST_F(TProviderStorageFaults, ACacheFileThatIsNoDatabaseLeavesTheRestWorkingAnd
   EXPECT_EQ(Requests(), 2u);
   EXPECT_EQ(Ask(CachedDisc(), 1).Title, u"AudioTrack 1");  // only the cache knew it
   Stop();
-  std::ifstream In(File(), std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>()), Garbage);
-  In.close();
+  EXPECT_EQ(ReadFileBytes(File()), Garbage);
 
   std::filesystem::remove(File());
   std::filesystem::rename(Good, File());

@@ -14,7 +14,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "runtime/KELO.Runtime.Text.h"
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/PlayerFlow.h"
@@ -315,7 +315,7 @@ TEST(TStress, EightPlayerThreadsWhileDrivesComeAndGo) {
   ASSERT_EQ(KELOSim_InsertDisc(LetterG, static_cast<int32_t>(GLengths.size()), GLengths.data()), 1);
   ASSERT_GE(KELOSim_AddDrive(LetterH, "KELO", "Sweep Drive", "1.0"), 0);
   ASSERT_EQ(KELOSim_InsertDisc(LetterH, static_cast<int32_t>(HLengths.size()), HLengths.data()), 1);
-  const TTemporaryFolder Profile("kelo-stress");
+  const TTempFolder Profile("kelo-stress");
   WriteSeededProfile(Profile.Path());
   const TCacheContents Seeded = ReadCacheFile(Profile.Path() / "CDDB.db");
   const int64_t LiveBefore = TPlayerLiveObjects::Count();

@@ -4,7 +4,7 @@
 // field is another disc.
 #include <gtest/gtest.h>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/PlayerSession.h"
 #include "tests/sweep/SimulatedDiscs.h"
@@ -33,7 +33,7 @@ void InsertOnlineDiscAs(char16_t Letter, const char* CDDB, const char* MusicBrai
 
 TEST(CacheKeys, AnIdentifierWithBlanksIsStoredAndFoundAgain) {
   KELOSim_Reset();
-  const TTemporaryFolder Profile("kelo-cache-keys");
+  const TTempFolder Profile("kelo-cache-keys");
   InsertOnlineDiscAs(u'E', QueryForm, OnlineDisc().MusicBrainz);
   {
     TPlayerSession Session(ProfileText(Profile.Path()));

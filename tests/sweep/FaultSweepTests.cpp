@@ -100,7 +100,7 @@ class TFaultSweep : public ::testing::Test {
     TRunOutcome Outcome;
     FWatchdog->Arm(Fault.Describe(), RunBudget);
     KELOSim_Reset();
-    const TTemporaryFolder Profile("kelo-sweep-run");
+    const TTempFolder Profile("kelo-sweep-run");
     const std::filesystem::path CacheFile = Profile.Path() / "CDDB.db";
     std::filesystem::copy_file(FTemplate->Path() / "CDDB.db", CacheFile);
     if (!InsertAllDiscs()) Outcome.SetupProblem = "the stand-in refused the drives";
@@ -214,12 +214,12 @@ class TFaultSweep : public ::testing::Test {
   }
 
 
-  static std::optional<TTemporaryFolder> FTemplate;
+  static std::optional<TTempFolder> FTemplate;
   static std::optional<TRunWatchdog> FWatchdog;
   static std::optional<TRunOutcome> FClean;
 };
 
-std::optional<TTemporaryFolder> TFaultSweep::FTemplate;
+std::optional<TTempFolder> TFaultSweep::FTemplate;
 std::optional<TRunWatchdog> TFaultSweep::FWatchdog;
 std::optional<TRunOutcome> TFaultSweep::FClean;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "tests/sweep/CacheFile.h"
 #include "tests/sweep/PlayerSession.h"
 

@@ -32,9 +32,7 @@ TKELOPtr<IKELOExtensionFileExpander> TPlayerSession::Expander() const {
 
 TKELOPtr<IKELOServiceCompactDiskAudio> TPlayerSession::Service() const {
   if (!FCore) return nullptr;
-  for (const TKELOPtr<IUnknown>& Object : FCore->Services())
-    if (auto Found = Object.Query<IKELOServiceCompactDiskAudio>()) return Found;
-  return nullptr;
+  return FirstWith<IKELOServiceCompactDiskAudio>(FCore->Services());
 }
 
 std::vector<TKELOPtr<TPlayerMenuItem>> TPlayerSession::MenuEntries() const {

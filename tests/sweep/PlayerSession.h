@@ -33,9 +33,7 @@ class TPlayerSession {
   // The first object registered under ServiceIID that answers I; empty when none.
   template <class I>
   TKELOPtr<I> Registered(const TGUID& ServiceIID) const {
-    for (const TKELOPtr<IUnknown>& Object : FCore->Extensions(ServiceIID))
-      if (TKELOPtr<I> Found = Object.Query<I>()) return Found;
-    return nullptr;
+    return FirstWith<I>(FCore->Extensions(ServiceIID));
   }
   TKELOPtr<IKELOExtensionAudioDecoderOld> Factory() const;
   TKELOPtr<IKELOExtensionFileInfoProvider> Provider() const;

@@ -2,13 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
-#include <chrono>
 #include <stdexcept>
 
-#include "platform/bass/KELOSimControl.h"
-#include "runtime/KELO.Runtime.FileNames.h"
-#include "runtime/KELO.Runtime.Text.h"
+#include "platform/bass/exports/KELOSimControl.h"
 
 namespace {
 
@@ -125,10 +121,6 @@ bool InsertAllDiscs() {
   return true;
 }
 
-std::u16string TrackURI(char16_t Letter, int32_t Number) {
-  return std::u16string(1, Letter) + u":\\AudioCD:" + FormatTrackNumber(Number) + u".cda";
-}
-
 std::vector<int32_t> AudioTrackNumbers(const TSimulatedDisc& Disc) {
   std::vector<int32_t> Numbers;
   for (size_t Index = 0; Index < Disc.TrackLengths.size(); ++Index)
@@ -142,11 +134,6 @@ std::vector<std::u16string> AudioTrackURIs(const TSimulatedDisc& Disc) {
   return URIs;
 }
 
-std::u16string DiscURL(const std::u16string& DiscID) { return u"https://musicbrainz.org/ws/2/discid/" + DiscID; }
-
-std::u16string ReleaseURL(const std::u16string& ReleaseID) {
-  return u"https://musicbrainz.org/ws/2/release/" + ReleaseID + u"?fmt=xml&inc=recordings+labels+artists";
-}
 
 void OfferOnlineAnswers(TPlayerCannedHTTP& Canned) {
   Canned.SetAnswerFromFile(DiscURL(OnlineDiscID),
@@ -177,22 +164,3 @@ void WriteSeededProfile(const std::filesystem::path& Folder) {
   sqlite3_close(Database);
 }
 
-std::u16string ProfileText(const std::filesystem::path& Folder) {
-  std::u16string Text = UTF8ToText(PathUTF8(Folder));
-  if (Text.empty() || (Text.back() != u'/' && Text.back() != u'\\'))
-    Text += static_cast<char16_t>(std::filesystem::path::preferred_separator);
-  return Text;
-}
-
-TTemporaryFolder::TTemporaryFolder(const std::string& Prefix) {
-  static std::atomic<uint64_t> Counter{0};
-  const auto Stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  FPath = std::filesystem::temp_directory_path() /
-          (Prefix + "-" + std::to_string(Stamp) + "-" + std::to_string(Counter.fetch_add(1)));
-  std::filesystem::create_directories(FPath);
-}
-
-TTemporaryFolder::~TTemporaryFolder() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(FPath, Ignored);
-}

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/player/KELO.Player.h"
+#include "tests/support/KeloTestFiles.h"
+#include "tests/support/KeloTestSupport.h"
 
 constexpr int32_t CDSecond = 176400;
 constexpr int32_t DataTrackLength = -1;
@@ -53,35 +55,15 @@ int32_t SimLetter(char16_t Letter);
 bool InsertSimulatedDisc(const TSimulatedDisc& Disc);
 bool InsertAllDiscs();
 
-// The track URI of track number Number (1-based).
-std::u16string TrackURI(char16_t Letter, int32_t Number);
 // The URIs of the disc's audio tracks, in order.
 std::vector<std::u16string> AudioTrackURIs(const TSimulatedDisc& Disc);
 // The track numbers (1-based) of the disc's audio tracks.
 std::vector<int32_t> AudioTrackNumbers(const TSimulatedDisc& Disc);
 
-// The web service's addresses and the answers for the online disc: the disc answer is a real
-// answer from the fixtures; the release answer is ours (no fixture release matches it).
-std::u16string DiscURL(const std::u16string& DiscID);
-std::u16string ReleaseURL(const std::u16string& ReleaseID);
+// The web service's answers for the online disc: the disc answer is a real answer from the
+// fixtures; the release answer is ours (no fixture release matches it).
 void OfferOnlineAnswers(TPlayerCannedHTTP& Canned);
 
 // A profile folder holding a "CDDB.db" written by an earlier session: the cached disc with its
 // tracks and one disc marked as unknown (the schema as first created, without indexes).
 void WriteSeededProfile(const std::filesystem::path& Folder);
-
-// The UTF-16 text of a folder as the player reports it: ending in a separator.
-std::u16string ProfileText(const std::filesystem::path& Folder);
-
-// A new empty folder under the system's temporary folder, removed with its contents at the end.
-class TTemporaryFolder {
- public:
-  explicit TTemporaryFolder(const std::string& Prefix);
-  ~TTemporaryFolder();
-  TTemporaryFolder(const TTemporaryFolder&) = delete;
-  TTemporaryFolder& operator=(const TTemporaryFolder&) = delete;
-  const std::filesystem::path& Path() const { return FPath; }
-
- private:
-  std::filesystem::path FPath;
-};

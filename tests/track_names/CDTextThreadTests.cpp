@@ -12,7 +12,7 @@
 
 #include "bass/KELO.CDDA.BassCD.h"
 #include "cdda/KELO.CDDA.DiskInfo.CDText.h"
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "runtime/KELO.Runtime.Text.h"
 
 namespace {

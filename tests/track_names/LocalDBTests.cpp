@@ -7,6 +7,7 @@
 #include "cdda/KELO.CDDA.DiskInfo.LocalDB.h"
 #include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.Text.h"
+#include "tests/support/KeloRaisedMessage.h"
 #include "tests/track_names/LocalDBTestSupport.h"
 #include "tests/track_names/MetadataTestSupport.h"
 
@@ -15,7 +16,7 @@ namespace {
 class LocalDBTest : public ::testing::Test {
  protected:
   std::unique_ptr<TKELOLocalCDDB> Open() { return std::make_unique<TKELOLocalCDDB>(FFolder.FileText("CDDB.db")); }
-  TScratchFolder FFolder;
+  TTempFolder FFolder;
 };
 
 TEST_F(LocalDBTest, NewFileHasExactlyTheSchemaAndIndexes) {
@@ -199,12 +200,8 @@ TEST_F(LocalDBTest, FileWithoutIndexesFromAnEarlierWriter) {
 TEST_F(LocalDBTest, FailingTrackInsertRollsBackTheTracks) {
   const auto Cache = Open();
   InstallFailingTitle(Cache->Connection(), u"boom");
-  try {
-    Cache->Add(*MakeDisc(u"12345678", u"Artist", u"Album", u"", {{u"", u"fine"}, {u"", u"boom"}}));
-    ADD_FAILURE() << "Add did not raise";
-  } catch (const EKELOError& Error) {
-    EXPECT_STREQ(Error.what(), "no boom");
-  }
+  EXPECT_EQ(RaisedMessage([&] { Cache->Add(*MakeDisc(u"12345678", u"Artist", u"Album", u"", {{u"", u"fine"}, {u"", u"boom"}})); }),
+            "no boom");
   EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM DISCS;"), 0);
   EXPECT_EQ(Cache->Connection().ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;"), 0);
   EXPECT_FALSE(Cache->GetTrackInfo({u"12345678", u""}, 0));

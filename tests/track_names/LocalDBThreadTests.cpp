@@ -14,7 +14,7 @@
 namespace {
 
 TEST(LocalDBThreads, RollbackOnOneThreadKeepsTheOthersRows) {
-  TScratchFolder Folder;
+  TTempFolder Folder;
   const auto Cache = std::make_unique<TKELOLocalCDDB>(Folder.FileText("CDDB.db"));
   InstallFailingTitle(Cache->Connection(), u"boom");
 

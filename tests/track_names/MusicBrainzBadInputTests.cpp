@@ -15,6 +15,7 @@
 #include "tests/track_names/BadInputTestSupport.h"
 #include "tests/track_names/LocalDBTestSupport.h"
 #include "tests/support/KeloStoredCoreTest.h"
+#include "tests/support/KeloTestSupport.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ const std::u16string DiscID = u"xp5tz6rE4OHrBafj0bLfDRMGK48-";
 const std::u16string DiscURL = u"https://musicbrainz.org/ws/2/discid/" + DiscID;
 // The release every disc answer lists: an identifier of the form the service issues.
 const std::u16string ReleaseID = u"9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0";
-
-std::u16string ReleaseURL(const std::u16string& ReleaseID) {
-  return u"https://musicbrainz.org/ws/2/release/" + ReleaseID + u"?fmt=xml&inc=recordings+labels+artists";
-}
 
 std::string DiscAnswer(const std::string& ReleaseID = "9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0") {
   return R"(<?xml version="1.0" encoding="UTF-8"?><metadata xmlns="http://musicbrainz.org/ns/mmd-2.0#"><disc id="d">)"

@@ -10,18 +10,14 @@
 #include "runtime/KELO.Runtime.Text.h"
 #include "tests/track_names/LocalDBTestSupport.h"
 #include "tests/track_names/MetadataTestSupport.h"
+#include "tests/support/KeloRaisedMessage.h"
 #include "tests/support/KeloStoredCoreTest.h"
+#include "tests/support/KeloTestSupport.h"
 
 namespace {
 
-const std::u16string Base = u"https://musicbrainz.org";
-const std::u16string Recordings = u"?fmt=xml&inc=recordings+labels+artists";
-
 // A release identifier of the form the service issues.
 const std::u16string ReleaseID = u"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
-
-std::u16string DiscURL(const std::u16string& ID) { return Base + u"/ws/2/discid/" + ID; }
-std::u16string ReleaseURL(const std::u16string& ID) { return Base + u"/ws/2/release/" + ID + Recordings; }
 
 struct TLookedUp {
   bool Result;
@@ -335,12 +331,7 @@ TEST_F(MusicBrainzTest, MemoryStreamThatCannotBeMadeRaises) {
   Core->Faults().FailAlways(TPlayerCallSite::NewObject, IKELOMemoryStream::IID);
   TKELOCompactDisk Disc;
   Disc.ID = {u"c", u"d"};
-  try {
-    FLookup.FetchDiskInfo(Disc);
-    ADD_FAILURE() << "no error raised";
-  } catch (const EKELOError& Error) {
-    EXPECT_STREQ(Error.what(), "Cannot create object (-2147467259)");
-  }
+  EXPECT_EQ(RaisedMessage([&] { FLookup.FetchDiskInfo(Disc); }), "Cannot create object (-2147467259)");
 }
 
 }  // namespace

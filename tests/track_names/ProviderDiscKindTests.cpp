@@ -8,8 +8,8 @@
 #include <optional>
 #include <random>
 
-#include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.Text.h"
+#include "tests/support/KeloRaisedMessage.h"
 #include "tests/track_names/MetadataTestSupport.h"
 #include "tests/track_names/ProviderTestSupport.h"
 
@@ -153,12 +153,10 @@ class ProviderDiscKindTest : public TProviderTest {
     std::mt19937 Random(17);
     for (size_t Index = PageSize; Index < Bytes.size(); ++Index) Bytes[Index] = static_cast<char>(Random());
     WriteFileBytes(CacheFile(), Bytes);
-    try {
-      TKELOSQLiteDatabase(CacheFile().u16string()).ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;");
-      ADD_FAILURE() << "the damaged cache reads";
-    } catch (const EKELOError& Error) {
-      EXPECT_EQ(std::string(Error.what()), "database disk image is malformed");
-    }
+    EXPECT_EQ(RaisedMessage([&] {
+                TKELOSQLiteDatabase(CacheFile().u16string()).ExecuteInt64(u"SELECT COUNT(*) FROM TRACKS;");
+              }),
+              "database disk image is malformed");
   }
 
   void ExpectTracks(const TCase& Case) {

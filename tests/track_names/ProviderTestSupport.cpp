@@ -5,10 +5,6 @@
 #include "runtime/KELO.Runtime.FileNames.h"
 #include "runtime/KELO.Runtime.Text.h"
 
-std::u16string TrackURI(char16_t Letter, int32_t Number) {
-  return std::u16string(1, Letter) + u":\\AudioCD:" + FormatTrackNumber(Number) + u".cda";
-}
-
 void PrintTo(const TWritten& Written, std::ostream* Stream) {
   *Stream << "{" << Written.PropertyID << ", type " << static_cast<int>(Written.Type) << ", \""
           << TextToUTF8(Written.Text) << "\", " << Written.Integer << ", " << Written.Float << "}";
@@ -48,38 +44,8 @@ std::vector<TWritten> UnknownTrackWrites(int32_t Number, int64_t Length) {
   return Writes;
 }
 
-void TProviderTest::SetUp() {
-  ASSERT_TRUE(FModule.Loaded()) << FModule.Error();
-  KELOSim_Reset();
-  FLiveHostObjects = TPlayerLiveObjects::Count();
-  Core = TPlayerCore::Create();
-}
-
-void TProviderTest::TearDown() {
-  StopPlugin();
-  Core = nullptr;
-  EXPECT_EQ(TPlayerLiveObjects::Count(), FLiveHostObjects) << "host objects left alive";
-  KELOSim_Reset();
-}
-
-HRESULT TProviderTest::StartPlugin() {
-  StopPlugin();
-  EXPECT_EQ(FModule.GetHeader()(FPlugin.Put()), S_OK);
-  if (!FPlugin) return E_POINTER;
-  return CallSlot<HRESULT>(FPlugin.Get(), 5, static_cast<IKELOCore*>(Core.Get()));
-}
-
-void TProviderTest::StopPlugin() {
-  if (!Core) return;
-  Core->ReleaseAll();
-  if (FPlugin) CallSlot<void>(FPlugin.Get(), 6);
-  FPlugin = nullptr;
-}
-
 TKELOPtr<IKELOExtensionFileInfoProvider> TProviderTest::Provider() const {
-  for (const auto& Registered : Core->Extensions(IKELOServiceFileInfo::IID))
-    if (auto Found = Registered.Query<IKELOExtensionFileInfoProvider>()) return Found;
-  return nullptr;
+  return Registered<IKELOExtensionFileInfoProvider>(IKELOServiceFileInfo::IID);
 }
 
 TAnswer TProviderTest::Ask(const std::u16string& FileURI) {
@@ -127,14 +93,6 @@ void TProviderTest::AddDisc(int32_t Letter, const std::vector<int32_t>& Lengths,
     Bytes += Entry;
   }
   ASSERT_EQ(KELOSim_SetCDText(Letter, Bytes.data(), static_cast<int32_t>(Bytes.size())), 1);
-}
-
-std::u16string TProviderTest::DiscURL(const std::u16string& DiscID) {
-  return u"https://musicbrainz.org/ws/2/discid/" + DiscID;
-}
-
-std::u16string TProviderTest::ReleaseURL(const std::u16string& ReleaseID) {
-  return u"https://musicbrainz.org/ws/2/release/" + ReleaseID + u"?fmt=xml&inc=recordings+labels+artists";
 }
 
 std::string TProviderTest::DiscAnswer(const std::u16string& ReleaseID) {

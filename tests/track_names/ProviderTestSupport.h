@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiFileManager.h"
 #include "sdk/apiPlugin.h"
-#include "tests/track_names/LocalDBTestSupport.h"
+#include "tests/support/KeloPluginTest.h"
 #include "tests/support/KeloTestSupport.h"
+#include "tests/track_names/LocalDBTestSupport.h"
 
 constexpr int32_t LetterD = 3;
 constexpr int32_t LetterE = 4;
@@ -23,9 +24,6 @@ constexpr int32_t OneSecond = 176400;
 // Release identifiers of the form the service issues.
 constexpr char16_t ReleaseOne[] = u"11111111-2222-4333-8444-555555555555";
 constexpr char16_t ReleaseTwo[] = u"22222222-3333-4444-8555-666666666666";
-
-// The track URI of track number Number (1-based) on the drive lettered Letter ('D').
-std::u16string TrackURI(char16_t Letter, int32_t Number);
 
 // One property write as the file-info object recorded it, reduced to what the tests compare.
 struct TWritten {
@@ -52,15 +50,8 @@ std::vector<TWritten> KnownTrackWrites(int32_t Number, int64_t Length, const std
                                        const std::u16string& Title);
 std::vector<TWritten> UnknownTrackWrites(int32_t Number, int64_t Length);
 
-class TProviderTest : public ::testing::Test {
+class TProviderTest : public TKeloPluginTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // Loads a new plugin object and runs Startup (slot 5). Stopping the one before, if any.
-  HRESULT StartPlugin();
-  // Shutdown (slot 6) and the host's release of everything the plugin registered.
-  void StopPlugin();
   // The registered track-info provider; empty when there is none.
   TKELOPtr<IKELOExtensionFileInfoProvider> Provider() const;
   // GetFileInfo (slot 3) of the provider with a new host string and file-info object.
@@ -70,9 +61,6 @@ class TProviderTest : public ::testing::Test {
   // entries (none when empty).
   static void AddDisc(int32_t Letter, const std::vector<int32_t>& Lengths, const char* CDDB, const char* MusicBrainz,
                       const std::vector<std::string>& CDText = {});
-  // The MusicBrainz addresses of a disc and of a release.
-  static std::u16string DiscURL(const std::u16string& DiscID);
-  static std::u16string ReleaseURL(const std::u16string& ReleaseID);
   // A disc answer listing one release, and a release answer with those track titles.
   static std::string DiscAnswer(const std::u16string& ReleaseID);
   static std::string ReleaseAnswer(const std::string& Artist, const std::string& Album, const std::string& Date,
@@ -86,11 +74,4 @@ class TProviderTest : public ::testing::Test {
 
   std::vector<std::u16string> URLs() const { return Core->HTTPClient().URLs(); }
   TPlayerCannedHTTP& Canned() { return Core->HTTPClient().Canned(); }
-
-  TKELOPtr<TPlayerCore> Core;
-
- private:
-  TLoadedPlugin FModule;
-  TKELOPtr<IKELOPlugin> FPlugin;
-  int64_t FLiveHostObjects = 0;
 };

@@ -320,11 +320,6 @@ TEST_F(ProviderTest, ErrorOnTheWayKeepsWhatWasWritten) {
 
 // ---- Start-up where the cache cannot live ----------------------------------------------------
 
-// A folder as the profile folder text the player reports: ending with a separator.
-std::u16string ProfileText(const std::filesystem::path& AFolder) {
-  return AFolder.u16string() + static_cast<char16_t>(std::filesystem::path::preferred_separator);
-}
-
 class ProviderStartupTest : public TProviderTest {
  protected:
   // The registrations in order, by service identifier.
@@ -334,7 +329,7 @@ class ProviderStartupTest : public TProviderTest {
       Names.push_back(Registration.IsService ? "service" : PlayerIIDText(Registration.ServiceIID));
     return Names;
   }
-  TScratchFolder FFolder;
+  TTempFolder FFolder;
 };
 
 TEST_F(ProviderStartupTest, RegistersTheProviderAtItsStep) {

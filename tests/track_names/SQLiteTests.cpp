@@ -9,6 +9,7 @@
 
 #include "runtime/KELO.Runtime.Error.h"
 #include "runtime/KELO.Runtime.SQLite.h"
+#include "tests/support/KeloRaisedMessage.h"
 #include "tests/track_names/MetadataTestSupport.h"
 
 namespace {
@@ -16,20 +17,8 @@ namespace {
 class SQLiteTest : public ::testing::Test {
  protected:
   std::u16string File() const { return FFolder.FileText("test.db"); }
-  TScratchFolder FFolder;
+  TTempFolder FFolder;
 };
-
-// The message of the EKELOError that Body raises; fails the test when it raises none.
-template <class TBody>
-std::string ErrorOf(TBody&& Body) {
-  try {
-    Body();
-  } catch (const EKELOError& Error) {
-    return Error.what();
-  }
-  ADD_FAILURE() << "no EKELOError raised";
-  return {};
-}
 
 TEST_F(SQLiteTest, QuotedTextsComeBackUnchanged) {
   TKELOSQLiteDatabase Database(File());
@@ -85,7 +74,7 @@ TEST_F(SQLiteTest, ResultTableReadsColumnsByNameWithoutCase) {
   EXPECT_EQ(Table->FieldAsInt64("NUMBER"), 42);
   EXPECT_EQ(Table->FieldAsText("Number"), u"42");
   EXPECT_EQ(Table->FieldAsText("absent"), u"");
-  EXPECT_EQ(ErrorOf([&] { Table->FieldAsText("sGenres"); }), "Field not found: sGenres");
+  EXPECT_EQ(RaisedMessage([&] { Table->FieldAsText("sGenres"); }), "Field not found: sGenres");
 }
 
 TEST_F(SQLiteTest, QueryAndFirstIntegerWithoutRows) {
@@ -103,11 +92,11 @@ TEST_F(SQLiteTest, QueryAndFirstIntegerWithoutRows) {
 
 TEST_F(SQLiteTest, FailingStatementsRaiseSQLitesMessage) {
   TKELOSQLiteDatabase Database(File());
-  EXPECT_EQ(ErrorOf([&] { Database.Execute(u"SELECT * FROM Nowhere;"); }), "no such table: Nowhere");
-  EXPECT_EQ(ErrorOf([&] { Database.ExecuteInt64(u"SELEKT 1;"); }), "near \"SELEKT\": syntax error");
-  EXPECT_EQ(ErrorOf([&] { Database.Query(u"SELECT * FROM Nowhere;"); }), "no such table: Nowhere");
+  EXPECT_EQ(RaisedMessage([&] { Database.Execute(u"SELECT * FROM Nowhere;"); }), "no such table: Nowhere");
+  EXPECT_EQ(RaisedMessage([&] { Database.ExecuteInt64(u"SELEKT 1;"); }), "near \"SELEKT\": syntax error");
+  EXPECT_EQ(RaisedMessage([&] { Database.Query(u"SELECT * FROM Nowhere;"); }), "no such table: Nowhere");
   Database.Execute(u"CREATE TABLE T (N INTEGER NOT NULL);");
-  EXPECT_EQ(ErrorOf([&] { Database.Execute(u"INSERT INTO T VALUES(NULL);"); }), "NOT NULL constraint failed: T.N");
+  EXPECT_EQ(RaisedMessage([&] { Database.Execute(u"INSERT INTO T VALUES(NULL);"); }), "NOT NULL constraint failed: T.N");
 }
 
 TEST_F(SQLiteTest, TransactionCommitsOrRollsBackAndPassesTheFailureOn) {
@@ -121,7 +110,7 @@ TEST_F(SQLiteTest, TransactionCommitsOrRollsBackAndPassesTheFailureOn) {
   EXPECT_EQ(Database.ExecuteInt64(u"SELECT COUNT(*) FROM T;"), 2);
 
   // A failing statement inside the block: nothing of the block stays.
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(RaisedMessage([&] {
               Database.Transaction([&] {
                 Database.Execute(u"INSERT INTO T VALUES(3);");
                 Database.Execute(u"INSERT INTO Nowhere VALUES(4);");
@@ -129,7 +118,7 @@ TEST_F(SQLiteTest, TransactionCommitsOrRollsBackAndPassesTheFailureOn) {
             }),
             "no such table: Nowhere");
   // Any other error raised by the block, likewise.
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(RaisedMessage([&] {
               Database.Transaction([&] {
                 Database.Execute(u"INSERT INTO T VALUES(5);");
                 throw EKELOError("block failed");
@@ -155,16 +144,16 @@ TEST_F(SQLiteTest, RowsSurviveReopening) {
 }
 
 TEST_F(SQLiteTest, FileThatCannotBeOpenedRaises) {
-  EXPECT_EQ(ErrorOf([&] { TKELOSQLiteDatabase(FFolder.FileText("missing/test.db")); }),
+  EXPECT_EQ(RaisedMessage([&] { TKELOSQLiteDatabase(FFolder.FileText("missing/test.db")); }),
             "unable to open database file");
   WriteFileBytes(FFolder.Path() / "plain", "a file, not a folder");
-  EXPECT_EQ(ErrorOf([&] { TKELOSQLiteDatabase(FFolder.FileText("plain/test.db")); }), "unable to open database file");
+  EXPECT_EQ(RaisedMessage([&] { TKELOSQLiteDatabase(FFolder.FileText("plain/test.db")); }), "unable to open database file");
 }
 
 TEST_F(SQLiteTest, FileThatIsNoDatabaseFailsAtTheSchemaAndStaysAsItWas) {
   const std::string Bytes = "This is a text file, not a database, and it must stay exactly so.\n" + std::string(4096, 'x');
   WriteFileBytes(FFolder.Path() / "test.db", Bytes);
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(RaisedMessage([&] {
               TKELOSQLiteDatabase Database(File());
               Database.Execute(u"CREATE TABLE IF NOT EXISTS T (N INTEGER);");
             }),

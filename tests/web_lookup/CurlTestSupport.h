@@ -13,6 +13,7 @@
 #include "platform/http/KELO.Player.CurlTransport.h"
 #include "platform/player/KELO.Player.h"
 #include "sdk/apiInternet.h"
+#include "tests/support/KeloRecordingHTTPEvents.h"
 
 inline std::filesystem::path MusicBrainzFixtures() { return std::filesystem::path(KELO_FIXTURES_DIR) / "musicbrainz"; }
 
@@ -45,36 +46,9 @@ class TProxyEnvironment {
   std::vector<std::optional<std::string>> FSaved;
 };
 
-// Transfer events in order, as text: "accept <type> <size>", "progress <done>/<total>",
-// "complete none <canceled>" or "complete <code> <message> | <details> <canceled>".
-class TRecordingEvents : public TKELOImplements<TInterfacedObjectEx, IKELOHTTPClientEvents> {
- public:
-  void KELO_CALL OnAccept(IKELOString* ContentType, int64_t ContentSize, KELOBool*) noexcept override {
-    Events.push_back("accept " + PlayerUTF8(PlayerTextOf(ContentType)) + " " + std::to_string(ContentSize));
-  }
-  void KELO_CALL OnComplete(IKELOErrorInfo* ErrorInfo, KELOBool Canceled) noexcept override {
-    std::string Error = "none";
-    if (ErrorInfo) {
-      int32_t Code = 0;
-      TKELOPtr<IKELOString> Message, Details;
-      ErrorInfo->GetInfo(&Code, Message.Put(), Details.Put());
-      Error = std::to_string(Code) + " " + PlayerUTF8(PlayerTextOf(Message.Get())) + " | " +
-              PlayerUTF8(PlayerTextOf(Details.Get()));
-    }
-    Events.push_back("complete " + Error + " " + (Canceled ? "1" : "0"));
-  }
-  void KELO_CALL OnProgress(int64_t Downloaded, int64_t Total) noexcept override {
-    Events.push_back("progress " + std::to_string(Downloaded) + "/" + std::to_string(Total));
-  }
-  std::vector<std::string> Events;  // written by the downloading thread only
-
- protected:
-  ~TRecordingEvents() override = default;
-};
-
 struct TDownloadResult {
   HRESULT Result = E_PENDING;
-  std::vector<std::string> Events;
+  std::vector<std::string> Events;  // as TRecordingHTTPEvents records them, with the details
   std::string Bytes;  // what arrived in the memory stream
 };
 
@@ -85,13 +59,14 @@ inline TDownloadResult DownloadThroughClient(const std::shared_ptr<IPlayerHTTPTr
   const TKELOPtr<TPlayerCore> Core = TPlayerCore::Create();
   Core->HTTPClient().SetTransport(ATransport);
   const auto Stream = Core->NewMemoryStream();
-  const auto Events = Make<TRecordingEvents>();
+  const auto Events = Make<TRecordingHTTPEvents>();
+  Events->WithDetails = true;
   const auto URL = Core->NewString(AURL);
   void* TaskID = nullptr;
   TDownloadResult Download;
   Download.Result = Core->HTTPClient().Download(URL.Get(), KELO_HTTP_FLAG_SYNCHRONOUS, Stream.Get(), Events.Get(),
                                                 nullptr, &TaskID);
-  Download.Events = Events->Events;
+  Download.Events = Events->Events();
   Download.Bytes = Stream->Bytes();
   return Download;
 }

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -224,14 +222,6 @@ TLoopbackAnswer TLoopbackServer::AnswerFor(const TLoopbackRequest& Request) cons
 bool TLoopbackServer::WaitUnlessStopped(std::chrono::milliseconds Delay) {
   std::unique_lock Lock(FLock);
   return !FStopped.wait_for(Lock, Delay, [this] { return FStopping.load(); });
-}
-
-std::string ReadFileBytes(const std::filesystem::path& AFile) {
-  std::ifstream In(AFile, std::ios::binary);
-  std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  if (!In.good() && !In.eof()) ADD_FAILURE() << "cannot read " << AFile;
-  if (!In.is_open()) ADD_FAILURE() << "cannot open " << AFile;
-  return Bytes;
 }
 
 uint16_t ClosedLoopbackPort() {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/KeloTestFiles.h"
+
 struct TLoopbackRequest {
   std::string Method;
   std::string Target;  // as sent: "/path?query", "http://host/path" or "host:443"
@@ -80,9 +82,6 @@ class TLoopbackServer {
   std::vector<TLoopbackRequest> FRequests;
   std::vector<std::thread> FConnections;
 };
-
-// A file's bytes; fails the running test (and answers empty) when it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& AFile);
 
 // A port of 127.0.0.1 that nobody listens on (bound once, then released).
 uint16_t ClosedLoopbackPort();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/http/KELO.Player.PacingFile.h"
+#include "tests/support/KeloTestFiles.h"
 #include "tests/web_lookup/CurlTestSupport.h"
 #include "tests/web_lookup/LoopbackServer.h"
 
@@ -29,15 +30,7 @@ constexpr auto ArrivalJitter = 100ms;
 
 class CrossProcessPacing : public ::testing::Test {
  protected:
-  CrossProcessPacing() {
-    char Template[] = "/tmp/kelo-pacing-XXXXXX";
-    FRuntime = ::mkdtemp(Template) ? Template : "";
-    Server.Route("/ok", Answering(200, "OK", "<metadata/>", "application/xml"));
-  }
-  ~CrossProcessPacing() override {
-    std::error_code Ignored;
-    if (!FRuntime.empty()) std::filesystem::remove_all(FRuntime, Ignored);
-  }
+  CrossProcessPacing() { Server.Route("/ok", Answering(200, "OK", "<metadata/>", "application/xml")); }
 
   // PacedClient with these arguments, its runtime folder the scratch one.
   pid_t Spawn(const std::vector<std::string>& AArguments) {
@@ -74,7 +67,8 @@ class CrossProcessPacing : public ::testing::Test {
 
   TProxyEnvironment Environment;
   TLoopbackServer Server;
-  std::filesystem::path FRuntime;
+  const TTempFolder FRuntimeFolder{"kelo-pacing"};
+  const std::filesystem::path FRuntime = FRuntimeFolder.Path();
 };
 
 TEST_F(CrossProcessPacing, ProcessesTogetherAndOneAfterAnotherAreAtLeastOneSecondApart) {
@@ -165,9 +159,8 @@ TEST(RetryAfter, DelaysAskedFor) {
 
 // A pacing file whose content cannot be trusted costs no wait beyond the interval.
 TEST(PacingFile, DamagedOrFarAheadContentIsNotWaitedFor) {
-  char Template[] = "/tmp/kelo-pacing-file-XXXXXX";
-  ASSERT_TRUE(::mkdtemp(Template));
-  const std::filesystem::path Path = std::filesystem::path(Template) / "web-pacing";
+  const TTempFolder Folder("kelo-pacing-file");
+  const std::filesystem::path Path = Folder.Path() / "web-pacing";
   const TPlayerPacingFile File(Path);
   // The file keeps microseconds.
   const TPlayerPacingFile::TClock::time_point Now(
@@ -182,7 +175,6 @@ TEST(PacingFile, DamagedOrFarAheadContentIsNotWaitedFor) {
   EXPECT_EQ(File.Reserve(Now, 1s), Now + 1s);
   File.Postpone(Now + 10s);
   EXPECT_EQ(File.Reserve(Now, 1s), Now + 10s);
-  std::filesystem::remove_all(Template);
 }
 
 }  // namespace

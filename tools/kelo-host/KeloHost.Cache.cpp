@@ -56,7 +56,7 @@ std::filesystem::path TKeloHostCache::FileIn(const std::filesystem::path& Profil
   return ProfileFolder / std::filesystem::path(std::u16string(DatabaseFileName));
 }
 
-TKeloHostCache::TKeloHostCache(const std::filesystem::path& AFile) : FFile(AFile) {}
+TKeloHostCache::TKeloHostCache(const std::filesystem::path& File) : FFile(File) {}
 
 bool TKeloHostCache::Exists() const {
   std::error_code Ignored;

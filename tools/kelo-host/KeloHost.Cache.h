@@ -40,7 +40,7 @@ class TKeloHostCache {
   // List and Forget raise EKeloHostFailure when the name holds no file (saying what is there),
   // EKeloHostCacheUnreadable when it is no cache the plugin made or cannot be read (a damaged
   // file; SQLite's reason).
-  explicit TKeloHostCache(const std::filesystem::path& AFile);
+  explicit TKeloHostCache(const std::filesystem::path& File);
   // Anything is at the file's name (a link counts). Nothing is made by asking.
   bool Exists() const;
   TKeloHostCacheContents List();

@@ -3,7 +3,7 @@
 
 #include "tools/kelo-host/KeloHost.Discs.h"
 
-#include "platform/bass/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimBASS.h"
 #include "runtime/KELO.Runtime.FileNames.h"
 #include "sdk/apiCDDA.h"
 #include "sdk/apiFileManager.h"

@@ -1,7 +1,7 @@
 // What the BASS stand-in shows as drives, mounted before the plugin starts.
 #include "tools/kelo-host/KeloHost.DriveSources.h"
 
-#include "platform/bass/KELOSimControl.h"
+#include "platform/bass/exports/KELOSimControl.h"
 #include "platform/loader/KeloModule.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 #include "tools/kelo-host/KeloHost.Files.h"

@@ -258,7 +258,7 @@ size_t FileNameUnits(std::u16string_view Name) {
 #endif
 }
 
-TKeloHostOutput::TKeloHostOutput(const std::filesystem::path& AFinal, bool AForce) : FFinal(AFinal), FForce(AForce) {
+TKeloHostOutput::TKeloHostOutput(const std::filesystem::path& Final, bool Force) : FFinal(Final), FForce(Force) {
   if (FFinal == "-")
     OpenStandardOutput();
   else if (IsDevice(FFinal))

@@ -40,7 +40,7 @@ constexpr const char* KeloHostNullDevice = "/dev/null";
 class TKeloHostOutput {
  public:
   // Raises EKeloHostFailure when the file is there and Force is false, or cannot be made.
-  TKeloHostOutput(const std::filesystem::path& AFinal, bool AForce);
+  TKeloHostOutput(const std::filesystem::path& Final, bool Force);
   TKeloHostOutput(const TKeloHostOutput&) = delete;
   TKeloHostOutput& operator=(const TKeloHostOutput&) = delete;
   ~TKeloHostOutput();

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/bass/KELOSimBASS.h"
+#include "platform/bass/exports/KELOSimBASS.h"
 #include "tools/kelo-host/KeloHost.Cache.h"
 #include "tools/kelo-host/KeloHost.Discs.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
@@ -42,11 +42,11 @@ TCacheLook LookInCache(const TKeloHostSession& Session, const std::string& CDDB)
   return Look;
 }
 
-std::string CDTextClause(const TKeloHostDrive& Drive, bool ADiscNamed, const TCacheLook& Cache) {
+std::string CDTextClause(const TKeloHostDrive& Drive, bool DiscNamed, const TCacheLook& Cache) {
   const char* Text = BASS_CD_GetID(static_cast<DWORD>(Drive.Index), BASS_CDID_TEXT);
   if (!Text || !*Text) return "no CD-Text";
   // Album texts with no title, and none stored from the web service: the disc's own.
-  return ADiscNamed && !Cache.Stored ? "the CD-Text names only the disc" : "the CD-Text names no track";
+  return DiscNamed && !Cache.Stored ? "the CD-Text names only the disc" : "the CD-Text names no track";
 }
 
 // What became of the web lookup, for a disc that has both identifiers and no unknown mark from
@@ -99,10 +99,10 @@ std::string SubmitAddress(const TKeloHostDrive& Drive, const std::string& MusicB
          "&toc=" + TOC;
 }
 
-std::string WhyUnnamed(TKeloHostSession& Session, const TKeloHostDrive& Drive, bool ADiscNamed) {
+std::string WhyUnnamed(TKeloHostSession& Session, const TKeloHostDrive& Drive, bool DiscNamed) {
   const TKeloHostDiscIDs IDs = DiscIdentifiers(Drive);
   const TCacheLook Cache = IDs.CDDB.empty() ? TCacheLook() : LookInCache(Session, IDs.CDDB);
-  std::vector<std::string> Clauses = {CDTextClause(Drive, ADiscNamed, Cache)};
+  std::vector<std::string> Clauses = {CDTextClause(Drive, DiscNamed, Cache)};
   // The plugin keys the cache by the CDDB identifier and asks the web service only for a disc
   // it can store there.
   if (IDs.CDDB.empty()) {

@@ -12,8 +12,8 @@ struct TKeloHostDrive;
 // (unreadable, with SQLite's reason; holding the disc as unknown from an earlier lookup; none);
 // the web service (--offline, no disc id, unreachable or failing with the transport's reason,
 // unknown to it with the address where it can be added, a release without tracks, an answer
-// the plugin refused). ADiscNamed: the tracks got album texts, though no title.
-std::string WhyUnnamed(TKeloHostSession& Session, const TKeloHostDrive& Drive, bool ADiscNamed);
+// the plugin refused). DiscNamed: the tracks got album texts, though no title.
+std::string WhyUnnamed(TKeloHostSession& Session, const TKeloHostDrive& Drive, bool DiscNamed);
 
 // The web service's page for adding the disc: its disc id with the table of contents.
 std::string SubmitAddress(const TKeloHostDrive& Drive, const std::string& MusicBrainzID);

@@ -13,6 +13,9 @@
 #include "platform/bass/image/KELOImageSyntax.h"
 #include "platform/bass/image/KELOImageText.h"
 
+// The plugin's own cue sheet reader (runtime/) splits lines as well, but the stand-in may use
+// nothing of the plugin it is tested with, and this reader refuses a faulty sheet by file and
+// line where the plugin's keeps what it can read.
 namespace {
 
 std::u16string_view Trim(std::u16string_view Text) { return KELOCueTrim(Text); }

@@ -32,5 +32,10 @@ if(NOT CMAKE_CROSSCOMPILING)
     PLANT "disc.cue=FILE \"D:\\MP3\\Range.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n" "Range.bin=${one_sector}"
     ARGS --offline --profile profile --image disc.cue tracks D
     OUT "^D:  .*\n  1   0:00 "
-    ERR "^[^\n]*disc.cue:1: \"D:.MP3.Range.bin\" does not exist; read \"([^\"]*/)?Range.bin\" beside the image instead\n$")
+    ERR "^kelo-host: [^\n]*disc.cue:1: \"D:.MP3.Range.bin\" does not exist; read \"([^\"]*/)?Range.bin\" beside the image instead\n$")
+  # -q silences that note as every other.
+  kelohost_test(image_windows_path_quiet
+    PLANT "disc.cue=FILE \"D:\\MP3\\Range.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n" "Range.bin=${one_sector}"
+    ARGS -q --offline --profile profile --image disc.cue tracks D
+    OUT "^D:  .*\n  1   0:00 " ERR "^$")
 endif()

@@ -21,7 +21,7 @@ namespace {
 
 void CheckFormatBuilt(TKeloHostFormat Format) {
   if (Format == TKeloHostFormat::FLAC && !HasFLAC())
-    throw EKeloHostFailure{"--format flac: this build writes WAV only", KeloHostExitUsage};
+    throw EKeloHostFailure{"FLAC: this build writes WAV only", KeloHostExitUsage};
 }
 
 void PrintSummary(const std::filesystem::path& Output, const TKeloHostRipResult& Result) {

@@ -1,6 +1,8 @@
 // What the BASS stand-in shows as drives, mounted before the plugin starts.
 #include "tools/kelo-host/KeloHost.DriveSources.h"
 
+#include <cstdio>
+
 #include "platform/bass/exports/KELOSimControl.h"
 #include "platform/loader/KeloModule.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
@@ -24,6 +26,11 @@ void MountImage(const std::string& File) {
     throw EKeloHostFailure{"cannot mount the image " + File + ": " + Error};
 }
 
+// The image reader's notes are kelo-host's own: prefixed as every note, silenced by -q.
+void PrintImageNote(const char* Note, void* Options) {
+  if (!static_cast<const TKeloHostOptions*>(Options)->Quiet) std::fprintf(stderr, "kelo-host: %s\n", Note);
+}
+
 }  // namespace
 
 int64_t SkippedSectors() { return KELOSim_GetSkippedSectors(); }
@@ -38,7 +45,9 @@ void MountDriveSources(const TKeloHostOptions& Options) {
     MountDescription(Demo);
   }
   for (const std::string& File : Options.DrivesFiles) MountDescription(PathOf(File));
+  KELOSim_SetNoteHandler(&PrintImageNote, const_cast<TKeloHostOptions*>(&Options));
   for (const std::string& File : Options.Images) MountImage(File);
+  KELOSim_SetNoteHandler(nullptr, nullptr);
   // Nothing asked for: the machine's own drives (none in the Win32 build).
   if (!Options.Demo && Options.DrivesFiles.empty() && Options.Images.empty()) KELOSim_AddSystemDrives();
 }

@@ -4,7 +4,7 @@
 
 std::unique_ptr<TKeloHostAudioWriter> MakeFLACWriter(TKeloHostOutput&, const TKeloHostAudioFormat&,
                                                      const TKeloHostTags&, int64_t) {
-  throw EKeloHostFailure{"--format flac: this build writes WAV only", KeloHostExitUsage};
+  throw EKeloHostFailure{"FLAC: this build writes WAV only", KeloHostExitUsage};
 }
 
 bool HasFLAC() { return false; }

@@ -11,6 +11,7 @@
 #include "platform/bass/simulated/KELOSimDescription.h"
 #include "platform/bass/emulation/KELOSimEngine.h"
 #if KELOSIM_WITH_CDIO
+#include "platform/bass/sources/KELOSimImageDrive.h"
 #include "platform/bass/sources/KELOSimTOCDisc.h"
 #endif
 
@@ -115,6 +116,19 @@ int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffe
     CopyOut(Path ? Message : "no path given", ErrorBuffer, ErrorSize);
     return Index;
   });
+}
+
+void KELOSim_SetNoteHandler(KELOSimNoteHandler Handler, void* User) {
+#if KELOSIM_WITH_CDIO
+  Guarded(0, [&] {
+    SetKELOSimNoteSink(Handler ? TKELOSimNoteSink([Handler, User](const std::string& Note) { Handler(Note.c_str(), User); })
+                               : TKELOSimNoteSink());
+    return 0;
+  });
+#else
+  (void)Handler;  // this build mounts no image, so it makes no notes
+  (void)User;
+#endif
 }
 
 int32_t KELOSim_AddSystemDrives(void) {

@@ -80,15 +80,22 @@ KELOSIM_API int32_t KELOSim_GetDriveCount(void);
 // (2 until set) and, with BASS_CONFIG_CD_SKIPERROR set, deliver silence for it; else the read
 // fails with 12. The control functions for discs below refuse them.
 
-// Mounts a disc image as a drive: a cue sheet or a cdrdao .toc file through the stand-in's own
-// image reader (the files they name relative to their folder; BINARY, MOTOROLA, WAVE, FLAC and
-// AIFF audio, 44100 Hz 16-bit stereo; silence for PREGAP, POSTGAP, SILENCE and ZERO; CD-Text of the
-// first language block), or a Nero .nrg image through libcdio. Only regular files are opened: the
+// Mounts a disc image as a drive: a cue sheet, a cdrdao .toc file or a Nero .nrg image, through
+// the stand-in's own image reader (the files they name relative to their folder; BINARY, MOTOROLA,
+// WAVE, FLAC and AIFF audio, 44100 Hz 16-bit stereo; silence for PREGAP, POSTGAP, SILENCE and ZERO;
+// CD-Text of the first language block). Notes the reader makes go to the note handler (below).
+// Only regular files are opened: the
 // reason names the file and the line at fault ("disc.cue:3: ..."). A file that shrinks after the
 // image was mounted reads as unreadable sectors. Letter -1 takes the first free letter from D on.
 // Answers the drive's index, or -1 with the reason in ErrorBuffer (cut to ErrorSize,
 // NUL-terminated) when the letter is taken or the image cannot be read.
 KELOSIM_API int32_t KELOSim_AddImageDrive(int32_t Letter, const char* Path, char* ErrorBuffer, int32_t ErrorSize);
+
+// Where the notes that mounting an image makes (a FILE found by its last name beside the sheet)
+// go: to Handler with User, one note a call, on the mounting thread; with no handler (null, as at
+// the start) to standard error.
+typedef void (*KELOSimNoteHandler)(const char* Note, void* User);
+KELOSIM_API void KELOSim_SetNoteHandler(KELOSimNoteHandler Handler, void* User);
 
 // Adds the machine's optical drives that libcdio lists (/dev/sr0, ...), in the order of their device
 // paths, each at the first free letter from D on; drives added before are skipped. The disc in such

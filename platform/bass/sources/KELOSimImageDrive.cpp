@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/bass/sources/KELOSimImageSource.h"
 #include "platform/bass/emulation/KELOSimText.h"
@@ -12,11 +13,27 @@ std::shared_ptr<const std::string> Shared(std::string Text) {
   return std::make_shared<const std::string>(std::move(Text));
 }
 
+std::mutex NoteSinkLock;
+TKELOSimNoteSink NoteSink;
+
+void Note(const std::string& Text) {
+  std::lock_guard Guard(NoteSinkLock);
+  if (NoteSink)
+    NoteSink(Text);
+  else
+    std::fprintf(stderr, "%s\n", Text.c_str());
+}
+
 }  // namespace
+
+void SetKELOSimNoteSink(TKELOSimNoteSink Sink) {
+  std::lock_guard Guard(NoteSinkLock);
+  NoteSink = std::move(Sink);
+}
 
 std::shared_ptr<const TKELOSimTOCDisc> OpenKELOSimImage(const std::string& Path, std::string& Message) {
   TKELOImageOpened Opened = OpenKELOImage(Path);
-  for (const std::string& Note : Opened.Notes) std::fprintf(stderr, "%s\n", Note.c_str());
+  for (const std::string& Text : Opened.Notes) Note(Text);
   if (!Opened.Image) {
     Message = std::move(Opened.Message);
     return nullptr;

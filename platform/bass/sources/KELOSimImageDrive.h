@@ -2,10 +2,16 @@
 // our own image reader (native build only).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/bass/sources/KELOSimTOCDisc.h"
+
+// Takes the notes the image reader makes while mounting; an empty sink (the default) writes them
+// on standard error.
+using TKELOSimNoteSink = std::function<void(const std::string& Note)>;
+void SetKELOSimNoteSink(TKELOSimNoteSink Sink);
 
 // Mounts the image at Path (its kind chosen by the extension); null, with the reason in Message
 // ("file:line: what" where a line of the image is at fault), when it cannot be mounted.

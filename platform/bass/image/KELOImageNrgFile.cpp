@@ -88,13 +88,16 @@ class TNrgReader {
       if (FFooter - At < ChunkHeaderBytes) Fail("the chunks run into the footer without an END! chunk");
       uint8_t Header[ChunkHeaderBytes];
       ReadBytes(At, Header, sizeof Header);
-      const std::string Name = Shown(Header);
+      TChunk Chunk{Shown(Header), At, {}};
       const uint64_t Size = Big32(Header + 4);
       if (Size > FFooter - At - ChunkHeaderBytes)
-        Fail("the " + Name + " chunk at byte " + std::to_string(At) + " says it holds " + std::to_string(Size) +
-             " bytes, but only " + std::to_string(FFooter - At - ChunkHeaderBytes) + " follow before the footer");
-      if (Name == "END!") break;
-      if (Used(Name)) Take(TChunk{Name, At, ChunkData(Name, At, Size)});
+        Fail(Chunk, "says it holds " + std::to_string(Size) + " bytes, but only " +
+                        std::to_string(FFooter - At - ChunkHeaderBytes) + " follow before the footer");
+      if (Chunk.Name == "END!") break;
+      if (Used(Chunk.Name)) {
+        ReadData(Chunk, Size);
+        Take(Chunk);
+      }
       At += ChunkHeaderBytes + Size;
     }
     return Build();
@@ -135,13 +138,10 @@ class TNrgReader {
     return false;
   }
 
-  std::vector<uint8_t> ChunkData(const std::string& Name, uint64_t At, uint64_t Size) const {
-    if (Size > MaxChunkBytes)
-      Fail("the " + Name + " chunk at byte " + std::to_string(At) + " is too large (" + std::to_string(Size) +
-           " bytes)");
-    std::vector<uint8_t> Data(static_cast<size_t>(Size));
-    ReadBytes(At + ChunkHeaderBytes, Data.data(), static_cast<uint32_t>(Size));
-    return Data;
+  void ReadData(TChunk& Chunk, uint64_t Size) const {
+    if (Size > MaxChunkBytes) Fail(Chunk, "is too large (" + std::to_string(Size) + " bytes)");
+    Chunk.Data.resize(static_cast<size_t>(Size));
+    ReadBytes(Chunk.Offset + ChunkHeaderBytes, Chunk.Data.data(), static_cast<uint32_t>(Size));
   }
 
   void Take(const TChunk& Chunk) {

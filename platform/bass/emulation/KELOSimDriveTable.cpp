@@ -18,10 +18,17 @@ bool TKELOSimDriveTable::Holds(const TKELOSimDrive& Drive) const {
   return std::any_of(FDrives.begin(), FDrives.end(), [&](const auto& Each) { return Each.get() == &Drive; });
 }
 
+TKELOSimDriveTable::TDrives::const_iterator TKELOSimDriveTable::Find(int32_t Letter) const {
+  return std::find_if(FDrives.begin(), FDrives.end(), [&](const auto& Drive) { return Drive->Letter() == Letter; });
+}
+
+TKELOSimDrive* TKELOSimDriveTable::DriveOf(int32_t Letter) const {
+  const auto Found = Find(Letter);
+  return Found == FDrives.end() ? nullptr : Found->get();
+}
+
 TKELOSimulatedDrive* TKELOSimDriveTable::SimulatedDrive(int32_t Letter) const {
-  for (const auto& Drive : FDrives)
-    if (Drive->Letter() == Letter) return dynamic_cast<TKELOSimulatedDrive*>(Drive.get());
-  return nullptr;
+  return dynamic_cast<TKELOSimulatedDrive*>(DriveOf(Letter));
 }
 
 TKELOSimulatedDisc* TKELOSimDriveTable::SimulatedDisc(int32_t Letter) const {
@@ -57,8 +64,7 @@ bool TKELOSimDriveTable::InsertDrives(std::vector<std::shared_ptr<TKELOSimDrive>
 }
 
 bool TKELOSimDriveTable::RemoveDrive(int32_t Letter) {
-  const auto Found =
-      std::find_if(FDrives.begin(), FDrives.end(), [&](const auto& Drive) { return Drive->Letter() == Letter; });
+  const auto Found = Find(Letter);
   if (Found == FDrives.end()) return false;
   FDrives.erase(Found);
   return true;
@@ -66,8 +72,7 @@ bool TKELOSimDriveTable::RemoveDrive(int32_t Letter) {
 
 // Any number of drives may have no known letter.
 bool TKELOSimDriveTable::LetterTaken(int32_t Letter) const {
-  return Letter != UnknownLetter &&
-         std::any_of(FDrives.begin(), FDrives.end(), [&](const auto& Drive) { return Drive->Letter() == Letter; });
+  return Letter != UnknownLetter && DriveOf(Letter);
 }
 
 // Drives of the machine and images take letters from D on, as CD drives get them.
@@ -78,9 +83,8 @@ int32_t TKELOSimDriveTable::FreeLetter() const {
 }
 
 int32_t TKELOSimDriveTable::IndexOf(int32_t Letter) const {
-  for (size_t Index = 0; Index < FDrives.size(); ++Index)
-    if (FDrives[Index]->Letter() == Letter) return static_cast<int32_t>(Index);
-  return -1;
+  const auto Found = Find(Letter);
+  return Found == FDrives.end() ? -1 : static_cast<int32_t>(Found - FDrives.begin());
 }
 
 bool TKELOSimDriveTable::InsertDisc(int32_t Letter, const TKELOSimDiscContent& Content) {
@@ -119,20 +123,14 @@ bool TKELOSimDriveTable::SetVolumeLabel(int32_t Letter, const char* Label) {
 }
 
 std::optional<std::string> TKELOSimDriveTable::VolumeLabel(int32_t Letter) const {
-  for (const auto& Drive : FDrives) {
-    if (Drive->Letter() != Letter) continue;
-    const auto Disc = Drive->Disc();
-    return Disc ? Disc->VolumeLabel() : std::nullopt;
-  }
-  return std::nullopt;
+  const TKELOSimDrive* Drive = DriveOf(Letter);
+  const auto Disc = Drive ? Drive->Disc() : nullptr;
+  return Disc ? Disc->VolumeLabel() : std::nullopt;
 }
 
 std::optional<int32_t> TKELOSimDriveTable::TrackPregap(int32_t Letter, int32_t Track) const {
-  for (const auto& Drive : FDrives) {
-    if (Drive->Letter() != Letter) continue;
-    const auto Disc = Drive->Disc();
-    if (!Disc || Track < 0 || Track >= Disc->TrackCount()) return std::nullopt;
-    return Disc->TrackPregap(Track);
-  }
-  return std::nullopt;
+  const TKELOSimDrive* Drive = DriveOf(Letter);
+  const auto Disc = Drive ? Drive->Disc() : nullptr;
+  if (!Disc || Track < 0 || Track >= Disc->TrackCount()) return std::nullopt;
+  return Disc->TrackPregap(Track);
 }

@@ -27,7 +27,8 @@ class TKELOSimDriveTable {
   int32_t FreeLetter() const;
   int32_t IndexOf(int32_t Letter) const;
   // In BASSCD's drive order.
-  const std::vector<std::shared_ptr<TKELOSimDrive>>& Drives() const { return FDrives; }
+  using TDrives = std::vector<std::shared_ptr<TKELOSimDrive>>;
+  const TDrives& Drives() const { return FDrives; }
   // Whether Drive is still one of the table's (a stream's drive may have been removed).
   bool Holds(const TKELOSimDrive& Drive) const;
 
@@ -43,9 +44,12 @@ class TKELOSimDriveTable {
   std::optional<int32_t> TrackPregap(int32_t Letter, int32_t Track) const;
 
  private:
+  // The (first) drive of the letter; end or null when none has it.
+  TDrives::const_iterator Find(int32_t Letter) const;
+  TKELOSimDrive* DriveOf(int32_t Letter) const;
   TKELOSimulatedDrive* SimulatedDrive(int32_t Letter) const;
   TKELOSimulatedDisc* SimulatedDisc(int32_t Letter) const;
   void InsertDrive(std::shared_ptr<TKELOSimDrive> Drive);
 
-  std::vector<std::shared_ptr<TKELOSimDrive>> FDrives;  // ordered by letter: BASSCD's drive indexes
+  TDrives FDrives;  // ordered by letter: BASSCD's drive indexes
 };

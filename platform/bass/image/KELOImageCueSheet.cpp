@@ -40,8 +40,6 @@ std::string MSF(int64_t Sectors) {
 
 std::string Narrow(std::u16string_view Text) { return KELOImageEncodeUTF8(Text); }
 
-std::string TwoDigits(int32_t Number) { return (Number < 10 ? "0" : "") + std::to_string(Number); }
-
 struct TSheetFile {
   std::string Path;
   int32_t Line = 0;  // of its FILE line
@@ -126,7 +124,7 @@ class TCueReader {
     const auto Number = KELOImageParseNumber(TakeWord(Rest), 2);
     if (!Number || *Number < 1) Fail("REM SESSION needs a session number from 01 to 99");
     if (*Number < FSession)
-      Fail("REM SESSION " + TwoDigits(static_cast<int32_t>(*Number)) + " comes after session " + TwoDigits(FSession));
+      Fail("REM SESSION " + KELOImageTwoDigits(static_cast<int32_t>(*Number)) + " comes after session " + KELOImageTwoDigits(FSession));
     FSession = static_cast<int32_t>(*Number);
   }
 
@@ -168,12 +166,12 @@ class TCueReader {
     const auto Number = KELOImageParseNumber(TakeWord(Rest), 2);
     if (!Number || *Number < 1) Fail("TRACK needs a number from 01 to 99");
     const auto Mode = KELOImageModeOf(TakeWord(Rest));
-    if (!Mode) Fail("TRACK " + TwoDigits(static_cast<int32_t>(*Number)) + " has no mode this reader knows");
+    if (!Mode) Fail("TRACK " + KELOImageTwoDigits(static_cast<int32_t>(*Number)) + " has no mode this reader knows");
     if (FFiles.empty()) Fail("TRACK comes before any FILE");
     if (Track() && *Number != Track()->Number + 1)
-      Fail("TRACK " + TwoDigits(static_cast<int32_t>(*Number)) + " does not follow track " +
-           TwoDigits(Track()->Number));
-    if (Track() && !Track()->Index1) Fail(Track()->Line, "track " + TwoDigits(Track()->Number) + " has no INDEX 01");
+      Fail("TRACK " + KELOImageTwoDigits(static_cast<int32_t>(*Number)) + " does not follow track " +
+           KELOImageTwoDigits(Track()->Number));
+    if (Track() && !Track()->Index1) Fail(Track()->Line, "track " + KELOImageTwoDigits(Track()->Number) + " has no INDEX 01");
     TSheetTrack Added;
     Added.Number = static_cast<int32_t>(*Number);
     Added.Line = FLine;
@@ -188,10 +186,10 @@ class TCueReader {
     TSheetFile& File = FFiles[Index];
     const TKELOImageModeWord& Mode = Track()->Mode;
     if (File.Sound && (Mode.Mode != TKELOImageTrackMode::Audio || Mode.StoredBytes != KELOImageSectorBytes))
-      Fail("track " + TwoDigits(Track()->Number) + " is not audio, but its file is a sound file");
+      Fail("track " + KELOImageTwoDigits(Track()->Number) + " is not audio, but its file is a sound file");
     if (!File.StoredBytes) File.StoredBytes = Mode.StoredBytes;
     if (File.StoredBytes != Mode.StoredBytes)
-      Fail("track " + TwoDigits(Track()->Number) + " stores " + std::to_string(Mode.StoredBytes) +
+      Fail("track " + KELOImageTwoDigits(Track()->Number) + " stores " + std::to_string(Mode.StoredBytes) +
            " bytes a sector, an earlier track in the same file " + std::to_string(File.StoredBytes));
   }
 
@@ -205,10 +203,10 @@ class TCueReader {
     PlaceIn(FileIndex);
     const TSheetFile& File = FFiles[FileIndex];
     if (*Sector > File.Sectors())
-      Fail("INDEX " + TwoDigits(static_cast<int32_t>(*Number)) + " at " + MSF(*Sector) + " lies past the end of \"" +
+      Fail("INDEX " + KELOImageTwoDigits(static_cast<int32_t>(*Number)) + " at " + MSF(*Sector) + " lies past the end of \"" +
            File.Path + "\", which holds " + MSF(File.Sectors()));
     const TPlace Place{FileIndex, *Sector};
-    const std::string Named = "INDEX " + TwoDigits(static_cast<int32_t>(*Number));
+    const std::string Named = "INDEX " + KELOImageTwoDigits(static_cast<int32_t>(*Number));
     if (*Number == 0) {
       if (Track()->Index1) Fail("INDEX 00 comes after INDEX 01");
       Track()->Index0 = Place;
@@ -219,9 +217,9 @@ class TCueReader {
     } else if (!Track()->Index1) {
       Fail(Named + " comes before INDEX 01");
     } else if (*Number <= Track()->LastIndex) {
-      Fail(Named + " comes after INDEX " + TwoDigits(Track()->LastIndex));
+      Fail(Named + " comes after INDEX " + KELOImageTwoDigits(Track()->LastIndex));
     } else if (Place.File == Track()->LastPlace.File && Place.Sector < Track()->LastPlace.Sector) {
-      Fail(Named + " at " + MSF(*Sector) + " lies before INDEX " + TwoDigits(Track()->LastIndex) + " at " +
+      Fail(Named + " at " + MSF(*Sector) + " lies before INDEX " + KELOImageTwoDigits(Track()->LastIndex) + " at " +
            MSF(Track()->LastPlace.Sector));
     }
     Track()->LastIndex = static_cast<int32_t>(*Number);
@@ -307,7 +305,7 @@ class TCueReader {
 
   std::unique_ptr<const TKELOImage> Build() {
     if (FTracks.empty()) throw EKELOImageError(FPath + ": the sheet names no TRACK");
-    if (!Track()->Index1) Fail(Track()->Line, "track " + TwoDigits(Track()->Number) + " has no INDEX 01");
+    if (!Track()->Index1) Fail(Track()->Line, "track " + KELOImageTwoDigits(Track()->Number) + " has no INDEX 01");
     for (const TSheetFile& File : FFiles)
       if (File.Sectors() > KELOImageMaxSectors) Fail(File.Line, "\"" + File.Path + "\" is too large for a disc");
     const std::vector<int32_t> Session = Sessions();
@@ -345,7 +343,7 @@ class TCueReader {
     for (size_t Index = 0; Index < Tracks.size(); ++Index) {
       const int32_t End = Index + 1 < Tracks.size() ? Tracks[Index + 1].Start : Layout.Position();
       if (End <= Tracks[Index].Start)
-        Fail(FTracks[Index].Line, "track " + TwoDigits(Tracks[Index].Number) + " holds no sector");
+        Fail(FTracks[Index].Line, "track " + KELOImageTwoDigits(Tracks[Index].Number) + " holds no sector");
     }
     return std::make_unique<const TKELOImage>(std::move(Tracks), Layout.TakeExtents(), FCatalog,
                                               FHasPacks ? std::move(FPackText) : std::move(FText));
@@ -360,7 +358,7 @@ class TCueReader {
 
   void CheckOrder(const TPlace& Cursor, const TPlace& Next, const TSheetTrack& Track) const {
     if (Next.File < Cursor.File || (Next.File == Cursor.File && Next.Sector < Cursor.Sector))
-      Fail(Track.Line, "track " + TwoDigits(Track.Number) + " starts before the track ahead of it ends");
+      Fail(Track.Line, "track " + KELOImageTwoDigits(Track.Number) + " starts before the track ahead of it ends");
   }
 
   std::string FPath;

@@ -30,8 +30,6 @@ std::optional<int32_t> FromBCD(uint8_t Byte) {
   return (Byte >> 4) * 10 + (Byte & 0x0F);
 }
 
-std::string TwoDigits(int32_t Number) { return (Number < 10 ? "0" : "") + std::to_string(Number); }
-
 // A chunk's name as it can be shown: bytes other than printable ASCII as \xHH.
 std::string Shown(const uint8_t* Id) {
   std::string Name;
@@ -90,13 +88,16 @@ class TNrgReader {
       if (FFooter - At < ChunkHeaderBytes) Fail("the chunks run into the footer without an END! chunk");
       uint8_t Header[ChunkHeaderBytes];
       ReadBytes(At, Header, sizeof Header);
-      const std::string Name = Shown(Header);
+      TChunk Chunk{Shown(Header), At, {}};
       const uint64_t Size = Big32(Header + 4);
       if (Size > FFooter - At - ChunkHeaderBytes)
-        Fail("the " + Name + " chunk at byte " + std::to_string(At) + " says it holds " + std::to_string(Size) +
-             " bytes, but only " + std::to_string(FFooter - At - ChunkHeaderBytes) + " follow before the footer");
-      if (Name == "END!") break;
-      if (Used(Name)) Take(TChunk{Name, At, ChunkData(Name, At, Size)});
+        Fail(Chunk, "says it holds " + std::to_string(Size) + " bytes, but only " +
+                        std::to_string(FFooter - At - ChunkHeaderBytes) + " follow before the footer");
+      if (Chunk.Name == "END!") break;
+      if (Used(Chunk.Name)) {
+        ReadData(Chunk, Size);
+        Take(Chunk);
+      }
       At += ChunkHeaderBytes + Size;
     }
     return Build();
@@ -137,13 +138,10 @@ class TNrgReader {
     return false;
   }
 
-  std::vector<uint8_t> ChunkData(const std::string& Name, uint64_t At, uint64_t Size) const {
-    if (Size > MaxChunkBytes)
-      Fail("the " + Name + " chunk at byte " + std::to_string(At) + " is too large (" + std::to_string(Size) +
-           " bytes)");
-    std::vector<uint8_t> Data(static_cast<size_t>(Size));
-    ReadBytes(At + ChunkHeaderBytes, Data.data(), static_cast<uint32_t>(Size));
-    return Data;
+  void ReadData(TChunk& Chunk, uint64_t Size) const {
+    if (Size > MaxChunkBytes) Fail(Chunk, "is too large (" + std::to_string(Size) + " bytes)");
+    Chunk.Data.resize(static_cast<size_t>(Size));
+    ReadBytes(Chunk.Offset + ChunkHeaderBytes, Chunk.Data.data(), static_cast<uint32_t>(Size));
   }
 
   void Take(const TChunk& Chunk) {
@@ -172,11 +170,11 @@ class TNrgReader {
       if (Wide) {
         Sector = static_cast<int32_t>(Big32(Entry + 4));
       } else {
-        if (Entry[6] >= 60 || Entry[7] >= 75) Fail(Chunk, "gives track " + TwoDigits(*Track) + " no valid time");
+        if (Entry[6] >= 60 || Entry[7] >= 75) Fail(Chunk, "gives track " + KELOImageTwoDigits(*Track) + " no valid time");
         Sector = (int64_t{Entry[5]} * 60 + Entry[6]) * 75 + Entry[7] - KELOImageLeadIn;
       }
       if (Sector < 0 || Sector > KELOImageMaxSectors)
-        Fail(Chunk, "places track " + TwoDigits(*Track) + " at sector " + std::to_string(Sector));
+        Fail(Chunk, "places track " + KELOImageTwoDigits(*Track) + " at sector " + std::to_string(Sector));
       FCueStarts[*Track] = static_cast<int32_t>(Sector);
     }
   }
@@ -185,7 +183,7 @@ class TNrgReader {
 
   TKELOImageModeWord ModeOfTrack(const TChunk& Chunk, uint32_t Code, int32_t Number) const {
     const auto Mode = ModeOf(Code);
-    if (!Mode) Fail(Chunk, "gives track " + TwoDigits(Number) + " a mode this reader does not know (" + std::to_string(Code) + ")");
+    if (!Mode) Fail(Chunk, "gives track " + KELOImageTwoDigits(Number) + " a mode this reader does not know (" + std::to_string(Code) + ")");
     return *Mode;
   }
 
@@ -193,12 +191,12 @@ class TNrgReader {
   void CheckPlace(const TChunk& Chunk, const TNrgTrack& Track) const {
     const uint32_t Stored = Track.Mode.StoredBytes;
     if (Track.Index0 > Track.Index1 || Track.Index1 > Track.End)
-      Fail(Chunk, "gives track " + TwoDigits(Track.Number) + " offsets out of order");
+      Fail(Chunk, "gives track " + KELOImageTwoDigits(Track.Number) + " offsets out of order");
     if (Track.End > FChunks)
-      Fail(Chunk, "places track " + TwoDigits(Track.Number) + " up to byte " + std::to_string(Track.End) +
+      Fail(Chunk, "places track " + KELOImageTwoDigits(Track.Number) + " up to byte " + std::to_string(Track.End) +
                       ", past the image's sectors (which end at byte " + std::to_string(FChunks) + ")");
     if ((Track.Index1 - Track.Index0) % Stored != 0 || (Track.End - Track.Index1) % Stored != 0)
-      Fail(Chunk, "gives track " + TwoDigits(Track.Number) + " a part that is not whole sectors of " +
+      Fail(Chunk, "gives track " + KELOImageTwoDigits(Track.Number) + " a part that is not whole sectors of " +
                       std::to_string(Stored) + " bytes");
   }
 
@@ -215,14 +213,14 @@ class TNrgReader {
     const int32_t First = Data[20];
     if (First != NextTrackNumber() || First + static_cast<int64_t>(Count) - 1 > 99)
       Fail(Chunk, "numbers its tracks from " + std::to_string(First) + " (" + std::to_string(Count) +
-                      " of them), where track " + TwoDigits(NextTrackNumber()) + " comes next");
+                      " of them), where track " + KELOImageTwoDigits(NextTrackNumber()) + " comes next");
     for (size_t Index = 0; Index < Count; ++Index) {
       const uint8_t* Entry = Data.data() + DiscAtOnceHeaderBytes + Index * EntryBytes;
       TNrgTrack Track;
       Track.Number = First + static_cast<int32_t>(Index);
       Track.Mode = ModeOfTrack(Chunk, Entry[14], Track.Number);
       if (Big16(Entry + 12) != Track.Mode.StoredBytes)
-        Fail(Chunk, "gives track " + TwoDigits(Track.Number) + " sectors of " + std::to_string(Big16(Entry + 12)) +
+        Fail(Chunk, "gives track " + KELOImageTwoDigits(Track.Number) + " sectors of " + std::to_string(Big16(Entry + 12)) +
                         " bytes, which its mode does not store");
       const auto Offset = [&](int Which) { return Wide ? Big64(Entry + 18 + 8 * Which) : Big32(Entry + 18 + 4 * Which); };
       Track.Index0 = Offset(0);
@@ -255,8 +253,8 @@ class TNrgReader {
       Track.Mode = ModeOfTrack(Chunk, Big32(Entry + (Wide ? 16 : 8)), Track.Number);
       const auto Start = static_cast<int32_t>(Big32(Entry + (Wide ? 20 : 12)));
       if (Start < 0 || Start > KELOImageMaxSectors)
-        Fail(Chunk, "places track " + TwoDigits(Track.Number) + " at sector " + std::to_string(Start));
-      if (Length > UINT64_MAX - Offset) Fail(Chunk, "gives track " + TwoDigits(Track.Number) + " offsets out of order");
+        Fail(Chunk, "places track " + KELOImageTwoDigits(Track.Number) + " at sector " + std::to_string(Start));
+      if (Length > UINT64_MAX - Offset) Fail(Chunk, "gives track " + KELOImageTwoDigits(Track.Number) + " offsets out of order");
       Track.Index0 = Track.Index1 = Offset;
       Track.End = Offset + Length;
       Track.Start = Start;
@@ -310,8 +308,8 @@ class TNrgReader {
       const int32_t End = Layout.Position();
       const int64_t Start = StartOf(Index, Pregap, End);
       const int64_t OnDisc = std::min(Pregap, Start);
-      if (Start - OnDisc < End) Fail("track " + TwoDigits(Nrg.Number) + " starts before the track ahead of it ends");
-      if (Length == 0) Fail("track " + TwoDigits(Nrg.Number) + " holds no sector");
+      if (Start - OnDisc < End) Fail("track " + KELOImageTwoDigits(Nrg.Number) + " starts before the track ahead of it ends");
+      if (Length == 0) Fail("track " + KELOImageTwoDigits(Nrg.Number) + " holds no sector");
       Layout.AddSilence(static_cast<int32_t>(Start - OnDisc - End));
       TKELOImageExtent Extent;
       Extent.File = FFile;

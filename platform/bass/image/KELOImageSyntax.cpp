@@ -19,6 +19,8 @@ std::string KELOImageReadBytes(const std::string& Path) {
   return Bytes;
 }
 
+std::string KELOImageTwoDigits(int32_t Number) { return (Number < 10 ? "0" : "") + std::to_string(Number); }
+
 std::optional<int64_t> KELOImageParseNumber(std::u16string_view Text, size_t MaxDigits) {
   if (Text.empty() || Text.size() > MaxDigits) return std::nullopt;
   int64_t Value = 0;

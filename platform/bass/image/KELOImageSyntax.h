@@ -18,6 +18,9 @@ constexpr size_t KELOImageMaxValue = 65536;
 std::string KELOImageReadBytes(const std::string& Path);
 std::u16string KELOImageReadText(const std::string& Path);
 
+// A track or index number as refusals show it: two digits at least ("07").
+std::string KELOImageTwoDigits(int32_t Number);
+
 // "MM:SS:FF" (seconds below 60, frames below 75) in sectors; none for anything else.
 std::optional<int32_t> KELOImageParseMSF(std::u16string_view Text);
 

@@ -28,7 +28,7 @@ bool TKELOSimRecorder::SwitchFires(int32_t Function, int32_t& ErrorCode) {
 }
 
 bool TKELOSimRecorder::SetSwitch(int32_t Function, int32_t Skip, int32_t Count, int32_t ErrorCode) {
-  if (Function < 0 || Function >= KELOSimFn_Count || Function == KELOSimFn_BASS_ErrorGetCode) return false;
+  if (!IsFunction(Function) || Function == KELOSimFn_BASS_ErrorGetCode) return false;
   if (Skip < 0 || Count < -1) return false;
   FSwitches[static_cast<size_t>(Function)] = TSwitch{Skip, Count, ErrorCode};
   return true;
@@ -104,7 +104,7 @@ void TKELOSimRecorder::Clear() {
 }
 
 int32_t TKELOSimRecorder::CallCount(int32_t Function) const {
-  return Function < 0 || Function >= KELOSimFn_Count ? 0 : FCallCounts[static_cast<size_t>(Function)];
+  return IsFunction(Function) ? FCallCounts[static_cast<size_t>(Function)] : 0;
 }
 
 int32_t TKELOSimRecorder::IDCallCount(uint32_t Kind) const {

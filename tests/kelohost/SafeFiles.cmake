@@ -82,7 +82,7 @@ if(NOT CMAKE_CROSSCOMPILING)
                    ${CMAKE_CURRENT_BINARY_DIR}/work/file_size_limit)
   set_tests_properties(kelohost_rip_race_for_names kelohost_rip_interrupted_HUP kelohost_rip_file_size_limit
                        PROPERTIES TIMEOUT 300 LABELS kelohost)
-  if(TARGET kelo_player_curl AND KELOHOST_PYTHON)
+  if(TARGET kelo_player_curl)
     add_test(NAME kelohost_pacing_file
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/PacingFile.sh $<TARGET_FILE:kelo-host>
                      ${CMAKE_CURRENT_BINARY_DIR}/work/pacing_file

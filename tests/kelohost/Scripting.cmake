@@ -82,8 +82,5 @@ kelohost_test(menu_choose_plays ARGS ${offline} menu choose 1
 
 if(NOT CMAKE_CROSSCOMPILING)
   # Closed pipes and a full device on standard output.
-  add_test(NAME kelohost_closed_output
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ClosedOutput.sh $<TARGET_FILE:kelo-host>
-                   ${CMAKE_CURRENT_BINARY_DIR}/work/closed_output)
-  set_tests_properties(kelohost_closed_output PROPERTIES TIMEOUT 120 LABELS kelohost)
+  kelohost_script(closed_output ClosedOutput.sh)
 endif()

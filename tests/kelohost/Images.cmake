@@ -8,9 +8,7 @@ if(TARGET generated_image)
   foreach(case
       "nrg_lying_cuex|the CUEX chunk at byte 199920 says it holds 4294967280 bytes"
       "nrg_lying_daoi|the DAOI chunk at byte 199920 says it holds 2147483647 bytes")
-    string(REPLACE "|" ";" fields "${case}")
-    list(GET fields 0 name)
-    list(GET fields 1 message)
+    kelohost_case("${case}" name message)
     kelohost_test(image_refused_${name} PREPARE $<TARGET_FILE:generated_image> refused ${name} .
       ARGS --offline --profile profile --image disc.nrg tracks D
       EXIT 1 WITHIN 1 OUT "^$" ERR "^kelo-host: cannot mount the image disc.nrg: [^\n]*disc.nrg: ${message}")

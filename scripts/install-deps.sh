@@ -18,7 +18,7 @@ native_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libpugixml-dev libssl-dev
   libcdio-dev libiso9660-dev libcdio-paranoia-dev libdiscid-dev libcurl4-openssl-dev
-  libsndfile1-dev libflac-dev flac dpkg-dev bc
+  libsndfile1-dev libflac-dev flac dpkg-dev bc man-db groff-base
 )
 win32_packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev

@@ -59,7 +59,7 @@ to_install() { plan "$@" | sed -n 's/^to install: //p' | tr ' ' '\n' | sort; }
 machine fresh
 native="$(to_install fresh native)"
 for needed in build-essential cmake ninja-build libgtest-dev libsqlite3-dev libcdio-dev libcurl4-openssl-dev \
-              libssl-dev libsndfile1-dev libflac-dev flac dpkg-dev zip; do
+              libssl-dev libsndfile1-dev libflac-dev flac dpkg-dev zip python3 bc util-linux man-db groff-base; do
   grep -qx -- "$needed" <<<"$native" || fail "native on a fresh machine does not install $needed"
 done
 cross="$(grep -E 'wine|mingw|clang|llvm|tcl' <<<"$native" || true)"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # --format flac: the disc image ripped as WAV and as FLAC; each FLAC file decodes back to exactly
 # the WAV file's audio and carries the track's names as Vorbis comments.
-#   FLAC.sh KELO-HOST FLAC-READBACK WORK
+#   FLAC.sh KELO-HOST WORK FLAC-READBACK
 set -euo pipefail
-kelo_host="$1" readback="$2" work="$3"
+kelo_host="$1" work="$2" readback="$3"
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -1,16 +1,12 @@
 # Nero images through kelo-host: one ripped byte for byte, lying ones refused at once naming the
 # chunk; and libcdio's warnings kept off standard output.
 if(TARGET generated_image)
-  set(nrg_case "Nero image, version 2: CUEX, DAOX with stored pregaps, SINF, catalog and ISRC")
-  kelohost_test(image_nrg_rip PREPARE $<TARGET_FILE:generated_image> make "${nrg_case}" .
-    ARGS --offline --profile profile --image disc.nrg rip "D:\\AudioCD:02.cda" two.wav
-    WAVS two.wav=1117200 AFTER $<TARGET_FILE:generated_image> check "${nrg_case}" two.wav)
+  kelohost_generated_rip(image_nrg_rip
+    "Nero image, version 2: CUEX, DAOX with stored pregaps, SINF, catalog and ISRC" disc.nrg 1117200)
   foreach(case
       "nrg_lying_cuex|the CUEX chunk at byte 199920 says it holds 4294967280 bytes"
       "nrg_lying_daoi|the DAOI chunk at byte 199920 says it holds 2147483647 bytes")
-    string(REPLACE "|" ";" fields "${case}")
-    list(GET fields 0 name)
-    list(GET fields 1 message)
+    kelohost_case("${case}" name message)
     kelohost_test(image_refused_${name} PREPARE $<TARGET_FILE:generated_image> refused ${name} .
       ARGS --offline --profile profile --image disc.nrg tracks D
       EXIT 1 WITHIN 1 OUT "^$" ERR "^kelo-host: cannot mount the image disc.nrg: [^\n]*disc.nrg: ${message}")

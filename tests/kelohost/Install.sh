@@ -20,8 +20,8 @@ for file in kelo-host kelo_cdda.so libbass.so libkelo_cdda_basscd.so kelo_host_w
     echo "$file is installed unstripped from a $build_type build"; exit 1
   fi
 done
-man -l "$work/prefix/share/man/man1/kelo-host.1" 2>/dev/null | grep -q "kelo-host - load the kelo_cdda plugin" ||
-  { [ ! -x "$(command -v man)" ] && grep -q '^\.TH KELO-HOST 1' "$work/prefix/share/man/man1/kelo-host.1"; }
+shown="$(man -l "$work/prefix/share/man/man1/kelo-host.1")"
+grep -Eq "kelo-host +- load the kelo_cdda plugin" <<<"$shown" || { echo "man shows the manual page as: $shown"; exit 1; }
 
 complete_words() {  # complete_words WORD...: what the completion offers for the last word
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _kelo_host; echo "${COMPREPLY[*]}"' \
@@ -49,10 +49,8 @@ printf 'drive K KELO One 1.0\n' >"$work/one.drives"
   { echo "cache forget: $(complete_words "$kelo_host" --demo --profile "$work/profile" cache forget "")"; exit 1; }
 # The manual page renders without a warning, with its sections and the program's version.
 page="$work/prefix/share/man/man1/kelo-host.1"
-if command -v groff >/dev/null; then
-  warnings="$(groff -man -ww -z "$page" 2>&1)"
-  [ -z "$warnings" ] || { echo "the manual page warns: $warnings"; exit 1; }
-fi
+warnings="$(groff -man -ww -z "$page" 2>&1)"
+[ -z "$warnings" ] || { echo "the manual page warns: $warnings"; exit 1; }
 for section in NAME SYNOPSIS COMMANDS OPTIONS ENVIRONMENT FILES "EXIT STATUS" "SEE ALSO"; do
   grep -q "^\.SH $section\$" "$page" || { echo "the manual page has no $section"; exit 1; }
 done

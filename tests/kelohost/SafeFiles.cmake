@@ -49,9 +49,7 @@ endif()
 
 if(NOT CMAKE_CROSSCOMPILING)
   # Two rips of two discs with the same track names into one folder at once, many times.
-  add_test(NAME kelohost_rip_race_for_names
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/RaceForNames.sh $<TARGET_FILE:kelo-host>
-                   ${CMAKE_CURRENT_BINARY_DIR}/work/race_for_names 100)
+  kelohost_script(rip_race_for_names RaceForNames.sh 100 TIMEOUT 300)
   # A FIFO (or a device) at the target is never opened, so nothing blocks: refused, or replaced
   # with --force; a FIFO at the .part is no leftover to remove.
   kelohost_test(rip_fifo_refused PREPARE mkfifo out.wav ARGS ${offline} rip ${track4} out.wav WITHIN 20 EXIT 1
@@ -74,20 +72,9 @@ if(NOT CMAKE_CROSSCOMPILING)
   kelohost_test(rip_device_refused ARGS ${offline} rip ${track4} /dev/zero EXIT 1
     ERR "^kelo-host: cannot write /dev/zero: a device of that name is there")
   # The terminal closed: as Ctrl-C and SIGTERM.
-  add_test(NAME kelohost_rip_interrupted_HUP
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/Interrupt.sh $<TARGET_FILE:kelo-host>
-                   ${CMAKE_CURRENT_BINARY_DIR}/work/interrupted_HUP HUP)
-  add_test(NAME kelohost_rip_file_size_limit
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/FileSizeLimit.sh $<TARGET_FILE:kelo-host>
-                   ${CMAKE_CURRENT_BINARY_DIR}/work/file_size_limit)
-  set_tests_properties(kelohost_rip_race_for_names kelohost_rip_interrupted_HUP kelohost_rip_file_size_limit
-                       PROPERTIES TIMEOUT 300 LABELS kelohost)
-  if(TARGET kelo_player_curl AND KELOHOST_PYTHON)
-    add_test(NAME kelohost_pacing_file
-             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/PacingFile.sh $<TARGET_FILE:kelo-host>
-                     ${CMAKE_CURRENT_BINARY_DIR}/work/pacing_file
-                     ${kelo_fixtures_path}/musicbrainz/discid/clementine_discid_2cd.xml
-                     ${CMAKE_CURRENT_SOURCE_DIR}/data/release.xml)
-    set_tests_properties(kelohost_pacing_file PROPERTIES TIMEOUT 300 LABELS kelohost)
+  kelohost_script(rip_interrupted_HUP Interrupt.sh HUP TIMEOUT 300)
+  kelohost_script(rip_file_size_limit FileSizeLimit.sh TIMEOUT 300)
+  if(TARGET kelo_player_curl)
+    kelohost_script(pacing_file PacingFile.sh ${kelohost_served_answers} TIMEOUT 300)
   endif()
 endif()

@@ -21,10 +21,7 @@ foreach(case
     "drives|--drives nowhere.drives --profile profile --offline drives|cannot mount drives nowhere.drives: no such file"
     "answers|--demo --profile profile --web-answers nowhere.txt drives|cannot read the web answers nowhere.txt: no such file"
     "image|--profile profile --offline --image nowhere.cue drives|cannot mount the image nowhere.cue: ")
-  string(REPLACE "|" ";" fields "${case}")
-  list(GET fields 0 name)
-  list(GET fields 1 arguments)
-  list(GET fields 2 message)
+  kelohost_case("${case}" name arguments message)
   separate_arguments(arguments UNIX_COMMAND "${arguments}")
   kelohost_test(missing_file_${name} ARGS ${arguments} EXIT 1 ERR "^kelo-host: ${message}")
 endforeach()
@@ -34,10 +31,7 @@ foreach(case
     "value_to_a_flag|--force=x|option '--force' takes no value"
     "ambiguous_prefix|--f|ambiguous option: --force --format"
     "unknown_with_value|--bogus=1|unknown option --bogus ")
-  string(REPLACE "|" ";" fields "${case}")
-  list(GET fields 0 name)
-  list(GET fields 1 option)
-  list(GET fields 2 message)
+  kelohost_case("${case}" name option message)
   kelohost_test(option_${name} ARGS --demo ${option} drives EXIT 2 ERR "^kelo-host: ${message}")
 endforeach()
 kelohost_test(option_unique_prefix ARGS --demo --off --prof profile drives OUT "^0  D:  ")
@@ -52,10 +46,7 @@ foreach(case
     "expand_drive_letter|${plain} expand D:|cannot expand D:: it is no disc path \\(a disc path looks like D:\\\\AudioCD\\)"
     "expand_no_drive|${plain} expand Q:\\\\AudioCD|cannot expand Q:\\\\AudioCD: there is no drive Q: "
     "expand_data_disc|${odd} expand G:\\\\AudioCD|cannot expand G:\\\\AudioCD: the disc in drive G: holds no audio track")
-  string(REPLACE "|" ";" fields "${case}")
-  list(GET fields 0 name)
-  list(GET fields 1 arguments)
-  list(GET fields 2 message)
+  kelohost_case("${case}" name arguments message)
   separate_arguments(arguments UNIX_COMMAND "${arguments}")
   kelohost_test(${name} ARGS ${arguments} EXIT 1 ERR "^kelo-host: ${message}" NOT_OUT "0x8")
 endforeach()
@@ -82,8 +73,5 @@ kelohost_test(menu_choose_plays ARGS ${offline} menu choose 1
 
 if(NOT CMAKE_CROSSCOMPILING)
   # Closed pipes and a full device on standard output.
-  add_test(NAME kelohost_closed_output
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ClosedOutput.sh $<TARGET_FILE:kelo-host>
-                   ${CMAKE_CURRENT_BINARY_DIR}/work/closed_output)
-  set_tests_properties(kelohost_closed_output PROPERTIES TIMEOUT 120 LABELS kelohost)
+  kelohost_script(closed_output ClosedOutput.sh)
 endif()

@@ -9,14 +9,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     WAVS "disc/01 - Группа крови.wav=176400" "disc/02 - こんにちは Café.wav=176400")
   # The image reader's sheets through kelo-host: the track list, the properties, the file names and
   # the WAV and FLAC tags.
-  set(titles_readback "")
-  if(TARGET flac_readback)
-    set(titles_readback $<TARGET_FILE:flac_readback>)
-  endif()
-  add_test(NAME kelohost_titles_image
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/Titles.sh $<TARGET_FILE:kelo-host> ${titles_readback}
-                   ${CMAKE_CURRENT_BINARY_DIR}/work/titles_image)
-  set_tests_properties(kelohost_titles_image PROPERTIES TIMEOUT 120 LABELS kelohost)
+  kelohost_script(titles_image Titles.sh $<TARGET_FILE:flac_readback>)
 else()
   kelohost_test(titles_tracks ARGS ${titles} tracks D
     OUT "^D:  \\?\\?\\?\\?\\?\\?\\? \\?  by \\?\\?\\?\\?\n    CDDB [^\n]*\n  #   time  title +artist\n  1   0:01  \\?\\?\\?\\?\\?\\? \\?\\?\\?\\?\\?\n  2   0:01  \\?\\?\\?\\?\\? Café\n$")

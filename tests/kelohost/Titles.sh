@@ -2,12 +2,9 @@
 # Titles in Cyrillic and Japanese from a UTF-8 cue sheet keep every letter natively, whatever the
 # locale: in the track list, in the track-info properties, in the file names of a rip and in its
 # WAV and FLAC tags.
-#   Titles.sh KELO-HOST [FLAC-READBACK] WORK
+#   Titles.sh KELO-HOST WORK FLAC-READBACK
 set -euo pipefail
-kelo_host="$1"
-readback="${2:-}"
-work="${3:-$2}"
-[ "$#" -eq 3 ] || readback=""
+kelo_host="$1" work="$2" readback="$3"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -51,11 +48,9 @@ done
 # The WAV's INFO chunk holds the title as UTF-8.
 grep -qF "こんにちは世界" "wav/02 - こんにちは世界.wav" || fail "the WAV's tags lack the title"
 
-if [ -n "$readback" ]; then
-  run rip D flac --format flac
-  comments="$("$readback" "flac/02 - こんにちは世界.flac" "wav/02 - こんにちは世界.wav")"
-  for wanted in "TITLE=こんにちは世界" "ARTIST=歌手" "ALBUM=Сторона А"; do
-    grep -qxF "$wanted" <<<"$comments" || fail "missing comment $wanted in: $comments"
-  done
-fi
+run rip D flac --format flac
+comments="$("$readback" "flac/02 - こんにちは世界.flac" "wav/02 - こんにちは世界.wav")"
+for wanted in "TITLE=こんにちは世界" "ARTIST=歌手" "ALBUM=Сторона А"; do
+  grep -qxF "$wanted" <<<"$comments" || fail "missing comment $wanted in: $comments"
+done
 echo "every letter kept"

@@ -36,11 +36,11 @@ int64_t EntryNumber(std::string_view Text) {
 // and the disc's track count (0 or less: not known).
 struct TNumbering {
   int64_t First = 1;  // the number of the disc's first track
-  int64_t Count = TKELOCDTextProvider::MaxTrackNumber;  // entries past First + Count - 1 name none
-  bool Usable = true;
+  // Entries past First + Count - 1 name none; with a Count of 0 no entry names a track.
+  int64_t Count = TKELOCDTextProvider::MaxTrackNumber;
   // The position (0-based) of the track an entry numbered ANumber names; -1 for none.
   int32_t PositionOf(int64_t ANumber) const {
-    if (!Usable || ANumber < First || ANumber - First >= Count) return -1;
+    if (ANumber < First || ANumber - First >= Count) return -1;
     return static_cast<int32_t>(ANumber - First);
   }
 };
@@ -49,11 +49,11 @@ TNumbering NumberingOf(int64_t ALowest, int64_t AHighest, int32_t ATrackCount) {
   if (ATrackCount <= 0 || AHighest <= ATrackCount) return {};
   // Numbers past the last track: the disc's own numbers, which name its tracks only when they
   // run from the first track to the last.
-  if (AHighest - ALowest == ATrackCount - 1) return {ALowest, ATrackCount, true};
+  if (AHighest - ALowest == ATrackCount - 1) return {ALowest, ATrackCount};
   // An entry 1 shows that the disc is numbered from 1: those past its last track name none.
-  if (ALowest == 1) return {1, ATrackCount, true};
+  if (ALowest == 1) return {1, ATrackCount};
   // Otherwise the first track's number is not known, and any entry might land on another track.
-  return {1, 0, false};
+  return {1, 0};
 }
 
 // A disc-level entry: TITLE names the album, PERFORMER the disc's artist, GENRE its genre.

@@ -22,7 +22,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 #include <utility>
 
 #include "cdda/KELO.CDDA.Classes.h"

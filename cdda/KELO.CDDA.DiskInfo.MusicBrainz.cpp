@@ -48,22 +48,20 @@ bool HasTracks(const TKELOXMLNode& AMedium) {
   return Found;
 }
 
-// The track list of the medium holding the disc at APosition (0: not known): the medium of that
-// position, else the one at that place in the list, else the first; the first of these that
-// lists tracks, else any medium that does, so that a release with tracks always names the disc.
-// An empty node when no medium lists a track.
+// The track list of the medium holding the disc at APosition (0: not known). Of the media that
+// list tracks: the one of that position, else the one at that place in the list, else the first,
+// so that a release with tracks always names the disc. An empty node when no medium lists a track.
 TKELOXMLNode FindTrackList(const TKELOXMLNode& ARelease, int32_t APosition) {
-  TKELOXMLNode ByPosition, ByPlace, First, AnyWithTracks;
+  TKELOXMLNode ByPosition, ByPlace, First;
   int32_t Place = 0;
   ARelease.FindNode({"medium-list"}).ForEachChild([&](const TKELOXMLNode& Medium) {
     ++Place;
     if (!HasTracks(Medium)) return;
     if (ByPosition.Empty() && APosition > 0 && PositionOf(Medium) == APosition) ByPosition = Medium;
     if (Place == APosition) ByPlace = Medium;
-    if (Place == 1) First = Medium;
-    if (AnyWithTracks.Empty()) AnyWithTracks = Medium;
+    if (First.Empty()) First = Medium;
   });
-  for (const TKELOXMLNode& Medium : {ByPosition, ByPlace, First, AnyWithTracks})
+  for (const TKELOXMLNode& Medium : {ByPosition, ByPlace, First})
     if (!Medium.Empty()) return Medium.FindNode({"track-list"});
   return {};
 }

@@ -21,6 +21,31 @@ int CheckedLength(size_t Length) {
   if (Length > static_cast<size_t>(std::numeric_limits<int>::max())) throw EKELOError("Text is too long to convert");
   return static_cast<int>(Length);
 }
+
+// The system's conversions from and to its ANSI code page, for a code page other than UTF-8.
+std::u16string SystemAnsiToText(std::string_view Ansi) {
+  std::u16string Text;
+  if (Ansi.empty()) return Text;
+  const int Length = CheckedLength(Ansi.size());
+  const int Needed = MultiByteToWideChar(CP_ACP, 0, Ansi.data(), Length, nullptr, 0);
+  if (Needed <= 0) throw EKELOError("Cannot convert ANSI text");
+  Text.resize(static_cast<size_t>(Needed));
+  MultiByteToWideChar(CP_ACP, 0, Ansi.data(), Length, reinterpret_cast<wchar_t*>(Text.data()), Needed);
+  return Text;
+}
+
+std::string TextToSystemAnsi(std::u16string_view Text) {
+  std::string Ansi;
+  if (Text.empty()) return Ansi;
+  const int Length = CheckedLength(Text.size());
+  const auto* Wide = reinterpret_cast<const wchar_t*>(Text.data());
+  // No best fit: a character the code page lacks must not turn into a look-alike.
+  const int Needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide, Length, nullptr, 0, "?", nullptr);
+  if (Needed <= 0) throw EKELOError("Cannot convert text to ANSI");
+  Ansi.resize(static_cast<size_t>(Needed));
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide, Length, Ansi.data(), Needed, "?", nullptr);
+  return Ansi;
+}
 #endif
 
 // The length of the UTF-8 sequence that Lead starts and the range its second byte must lie in
@@ -126,34 +151,18 @@ uint32_t AnsiCodePage() {
 }
 
 std::u16string AnsiToText(std::string_view Ansi) {
-  if (AnsiCodePage() == UTF8CodePage) return UTF8ToText(Ansi);
-  std::u16string Text;
 #if defined(_WIN32)
-  if (Ansi.empty()) return Text;
-  const int Length = CheckedLength(Ansi.size());
-  const int Needed = MultiByteToWideChar(CP_ACP, 0, Ansi.data(), Length, nullptr, 0);
-  if (Needed <= 0) throw EKELOError("Cannot convert ANSI text");
-  Text.resize(static_cast<size_t>(Needed));
-  MultiByteToWideChar(CP_ACP, 0, Ansi.data(), Length, reinterpret_cast<wchar_t*>(Text.data()), Needed);
+  if (AnsiCodePage() != UTF8CodePage) return SystemAnsiToText(Ansi);
 #endif
-  return Text;
+  return UTF8ToText(Ansi);
 }
 
 std::string TextToAnsi(std::u16string_view Text) {
-  // A system set to UTF-8 has every character (and Windows takes no "?" for it).
-  if (AnsiCodePage() == UTF8CodePage) return TextToUTF8(Text);
-  std::string Ansi;
 #if defined(_WIN32)
-  if (Text.empty()) return Ansi;
-  const int Length = CheckedLength(Text.size());
-  const auto* Wide = reinterpret_cast<const wchar_t*>(Text.data());
-  // No best fit: a character the code page lacks must not turn into a look-alike.
-  const int Needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide, Length, nullptr, 0, "?", nullptr);
-  if (Needed <= 0) throw EKELOError("Cannot convert text to ANSI");
-  Ansi.resize(static_cast<size_t>(Needed));
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide, Length, Ansi.data(), Needed, "?", nullptr);
+  if (AnsiCodePage() != UTF8CodePage) return TextToSystemAnsi(Text);
 #endif
-  return Ansi;
+  // A system set to UTF-8 has every character (and Windows takes no "?" for it).
+  return TextToUTF8(Text);
 }
 
 // Each maximal part of an ill-formed sequence becomes one U+FFFD, the practice Unicode recommends,

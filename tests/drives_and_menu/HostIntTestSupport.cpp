@@ -1,6 +1,5 @@
 #include "tests/drives_and_menu/HostIntTestSupport.h"
 
-
 std::vector<std::u16string> TrackURIs(char16_t Letter, int32_t First, int32_t Last) {
   std::vector<std::u16string> URIs;
   for (int32_t Number = First; Number <= Last; ++Number) URIs.push_back(TrackURI(Letter, Number));

@@ -173,10 +173,7 @@ TEST(TLocalCacheOpenFaults, AFileThatIsNoDatabaseFailsTheOpenAndIsLeftAlone) {
   const TTempFolder Folder("kelo-storage-open");
   const auto File = Folder.Path() / "CDDB.db";
   const std::string Garbage = "These bytes were never a database, and a cache must not take them for one.\n";
-  {
-    std::ofstream Out(File, std::ios::binary);
-    Out << Garbage << Garbage;
-  }
+  WriteFileBytes(File, Garbage + Garbage);
   const std::u16string Name = ProfileText(Folder.Path()) + u"CDDB.db";
   EXPECT_EQ(RaisedMessage([&] { std::make_unique<TKELOLocalCDDB>(Name); }), "file is not a database");
   EXPECT_EQ(ReadFileBytes(File), Garbage + Garbage);

@@ -191,10 +191,7 @@ TEST_F(TProviderStorageFaults, ACacheFileThatIsNoDatabaseLeavesTheRestWorkingAnd
   const std::filesystem::path Good = FProfile.Path() / "good.db";
   std::filesystem::rename(File(), Good);
   const std::string Garbage(4096, 'Z');
-  {
-    std::ofstream Out(File(), std::ios::binary);
-    Out << Garbage;
-  }
+  WriteFileBytes(File(), Garbage);
   EXPECT_EQ(Start(), S_OK);
   EXPECT_TRUE(FSession->Factory());
   EXPECT_TRUE(FSession->Provider());

@@ -54,3 +54,9 @@ std::string ReadFileBytes(const std::filesystem::path& File) {
   EXPECT_TRUE(Stream.good()) << "cannot read " << File.string();
   return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
 }
+
+void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes) {
+  std::ofstream Stream(File, std::ios::binary | std::ios::trunc);
+  Stream.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  ASSERT_TRUE(Stream.good()) << "cannot write " << File.string();
+}

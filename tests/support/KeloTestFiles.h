@@ -1,5 +1,5 @@
 // Files of a test's own: a temporary folder, the texts the player and the plugin use for paths,
-// and a file's bytes read back.
+// and a file's bytes written and read back.
 #pragma once
 
 #include <filesystem>
@@ -33,3 +33,5 @@ std::u16string ProfileText(const std::filesystem::path& Folder);
 
 // A file's bytes; fails the running test (and answers empty) when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& File);
+// Writes Bytes as the whole file; fails the running test when it cannot be written.
+void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes);

@@ -134,7 +134,6 @@ std::vector<std::u16string> AudioTrackURIs(const TSimulatedDisc& Disc) {
   return URIs;
 }
 
-
 void OfferOnlineAnswers(TPlayerCannedHTTP& Canned) {
   Canned.SetAnswerFromFile(DiscURL(OnlineDiscID),
                            FixturePath("musicbrainz/discid/mbngs_xp5tz6rE4OHrBafj0bLfDRMGK48-.xml"));
@@ -163,4 +162,3 @@ void WriteSeededProfile(const std::filesystem::path& Folder) {
   }
   sqlite3_close(Database);
 }
-

@@ -1,15 +1,6 @@
 #include "tests/track_names/MetadataTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <fstream>
-
-void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes) {
-  std::ofstream Stream(File, std::ios::binary | std::ios::trunc);
-  Stream.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-  ASSERT_TRUE(Stream.good()) << "cannot write " << File.string();
-}
 
 std::filesystem::path FixturePath(const std::string& Relative) {
   return std::filesystem::path(KELO_FIXTURES_DIR) / std::filesystem::path(Relative);

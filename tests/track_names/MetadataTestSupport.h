@@ -8,8 +8,6 @@
 
 #include "tests/support/KeloTestFiles.h"
 
-void WriteFileBytes(const std::filesystem::path& File, const std::string& Bytes);
-
 // A path under the reference fixtures folder.
 std::filesystem::path FixturePath(const std::string& Relative);
 // Every regular file under a fixtures subfolder (recursively) with that extension, sorted.

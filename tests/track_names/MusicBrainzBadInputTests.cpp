@@ -22,7 +22,6 @@ namespace {
 using namespace std::string_literals;
 
 const std::u16string DiscID = u"xp5tz6rE4OHrBafj0bLfDRMGK48-";
-const std::u16string DiscURL = u"https://musicbrainz.org/ws/2/discid/" + DiscID;
 // The release every disc answer lists: an identifier of the form the service issues.
 const std::u16string ReleaseID = u"9e8d7c6b-5a49-4382-a716-f5e4d3c2b1a0";
 
@@ -71,8 +70,8 @@ TExpected Nothing(std::vector<std::u16string> URLs, bool Result = true) {
   return {std::move(URLs), u"", u"", u"", {}, Result};
 }
 
-const std::vector<std::u16string> DiscOnly = {DiscURL};
-const std::vector<std::u16string> DiscAndRelease = {DiscURL, ReleaseURL(ReleaseID)};
+const std::vector<std::u16string> DiscOnly = {DiscURL(DiscID)};
+const std::vector<std::u16string> DiscAndRelease = {DiscURL(DiscID), ReleaseURL(ReleaseID)};
 
 TTrackNames Numbered(const std::u16string& Artist, int32_t Count) {
   TTrackNames Names;
@@ -220,7 +219,7 @@ TEST_F(MusicBrainzBadInputTest, EachAnswerGivesWhatTheRulesSay) {
     TPlayerHTTPClient& Client = Core->HTTPClient();
     Client.Canned().Clear();
     Client.ClearRequests();
-    Client.Canned().SetAnswer(DiscURL, Case.Disc);
+    Client.Canned().SetAnswer(DiscURL(DiscID), Case.Disc);
     if (Case.Release) Client.Canned().SetAnswer(ReleaseURL(Case.ReleaseAt), *Case.Release);
 
     const auto Started = std::chrono::steady_clock::now();

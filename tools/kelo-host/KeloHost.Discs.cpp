@@ -86,12 +86,13 @@ std::vector<std::u16string> DiscTrackURIs(TKeloHostSession& Session, const TKelo
   throw EKeloHostFailure{"the disc in drive " + LetterText(Drive.Letter) + " holds no audio track"};
 }
 
+std::string DriveID(const TKeloHostDrive& Drive, uint32_t Kind) {
+  const char* Text = BASS_CD_GetID(static_cast<DWORD>(Drive.Index), Kind);
+  return Text ? Text : "";
+}
+
 TKeloHostDiscIDs DiscIdentifiers(const TKeloHostDrive& Drive) {
-  const auto Identifier = [&](DWORD Kind) {
-    const char* Text = BASS_CD_GetID(static_cast<DWORD>(Drive.Index), Kind);
-    return std::string(Text ? Text : "");
-  };
-  return {Identifier(BASS_CDID_CDDB), Identifier(BASS_CDID_MUSICBRAINZ)};
+  return {DriveID(Drive, BASS_CDID_CDDB), DriveID(Drive, BASS_CDID_MUSICBRAINZ)};
 }
 
 TKeloHostTrackInfo ReadTrackInfo(TKeloHostSession& Session, const std::u16string& URI) {

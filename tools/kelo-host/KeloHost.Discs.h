@@ -29,6 +29,10 @@ TKeloHostDrive FindDrive(TKeloHostSession& Session, char16_t Letter);
 // drive is empty or its disc holds no audio track.
 std::vector<std::u16string> DiscTrackURIs(TKeloHostSession& Session, const TKeloHostDrive& Drive);
 
+// One identifier of the disc in the drive as BASSCD gives it to the plugin, by BASSCD's kind
+// (the CDDB query, the MusicBrainz disc id, the CD-Text, a track's ISRC); empty when it gives none.
+std::string DriveID(const TKeloHostDrive& Drive, uint32_t Kind);
+
 // The disc's identifiers as BASSCD gives them to the plugin (empty when it gives none).
 struct TKeloHostDiscIDs {
   std::string CDDB, MusicBrainz;

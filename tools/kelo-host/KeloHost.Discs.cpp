@@ -21,11 +21,6 @@ TKELOPtr<IKELOServiceCompactDiskAudio> CDAudioService(TKeloHostSession& Session)
 
 std::string LetterText(char16_t Letter) { return HostText(std::u16string{Letter, u':'}); }
 
-// The drive a URI or path starts with ("D:..."), if it names one.
-std::optional<char16_t> LeadingDriveLetter(const std::u16string& Text) {
-  return Text.size() >= 2 && Text[1] == u':' ? DriveLetterArgument(HostText(Text.substr(0, 2))) : std::nullopt;
-}
-
 // Why the drive holds no audio track; empty when it holds some.
 std::string WhyNoAudio(TKeloHostSession& Session, char16_t Letter) {
   try {
@@ -61,6 +56,10 @@ std::optional<char16_t> DriveLetterArgument(const std::string& Argument) {
   if (Argument.size() >= 2 && Argument[1] != ':') return std::nullopt;
   if (Argument.size() == 3 && Argument[2] != '\\' && Argument[2] != '/') return std::nullopt;
   return static_cast<char16_t>(Letter & ~0x20);
+}
+
+std::optional<char16_t> LeadingDriveLetter(const std::u16string& Text) {
+  return Text.size() >= 2 && Text[1] == u':' ? DriveLetterArgument(HostText(Text.substr(0, 2))) : std::nullopt;
 }
 
 TKeloHostDrive FindDrive(TKeloHostSession& Session, char16_t Letter) {

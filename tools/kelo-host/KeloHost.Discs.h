@@ -21,6 +21,8 @@ std::vector<TKeloHostDrive> ListDrives(TKeloHostSession& Session);
 
 // The drive letter of an argument such as D, d, D: or D:\ ; empty for anything else.
 std::optional<char16_t> DriveLetterArgument(const std::string& Argument);
+// The drive a URI or path starts with ("D:..."), if it names one.
+std::optional<char16_t> LeadingDriveLetter(const std::u16string& Text);
 
 // The drive with that letter; raises "there is no drive X:" when the service lists none.
 TKeloHostDrive FindDrive(TKeloHostSession& Session, char16_t Letter);

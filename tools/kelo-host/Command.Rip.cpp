@@ -50,8 +50,8 @@ void AddDiscTags(TKeloHostSession& Session, TKeloHostTags& Tags, const TKeloHost
 }
 
 // The layout of the disc a track URI names, empty when it names none.
-TKeloHostDiscLayout LayoutOfURI(TKeloHostSession& Session, const std::string& URI) {
-  const std::optional<char16_t> Letter = URI.size() >= 2 && URI[1] == ':' ? DriveLetterArgument(URI.substr(0, 2)) : std::nullopt;
+TKeloHostDiscLayout LayoutOfURI(TKeloHostSession& Session, const std::u16string& URI) {
+  const std::optional<char16_t> Letter = LeadingDriveLetter(URI);
   if (!Letter) return {};
   for (const TKeloHostDrive& Drive : ListDrives(Session))
     if (Drive.Letter == *Letter) return ReadDiscLayout(Drive);
@@ -67,7 +67,7 @@ int RipOne(TKeloHostSession& Session, const std::string& URI, const std::string&
   const TKeloHostTrackInfo Track = ReadTrackInfo(Session, TrackURI);
   if (Succeeded(Track.Result)) {
     Tags = TagsOf(Track);
-    AddDiscTags(Session, Tags, LayoutOfURI(Session, URI), StrToIntDef(Track.Number, 0));
+    AddDiscTags(Session, Tags, LayoutOfURI(Session, TrackURI), StrToIntDef(Track.Number, 0));
   }
   TKeloHostProgress Progress(Session.Options().Quiet);
   const std::filesystem::path Path = PathOf(Output);

@@ -31,15 +31,14 @@ uint32_t Word(const uint8_t* Data) {
          static_cast<uint32_t>(Data[3]) << 24;
 }
 
-uint32_t UpdateCRC(uint32_t CRC, const uint8_t* Data, size_t Size) {
+uint32_t CRCOfByte(uint32_t CRC, uint8_t Byte) { return (CRC >> 8) ^ CRCTables[0][(CRC ^ Byte) & 0xFF]; }
+
+// Eight bytes at once: two frames.
+uint32_t CRCOfEight(uint32_t CRC, uint32_t LowWord, uint32_t HighWord) {
   const auto& T = CRCTables;
-  for (; Size >= 8; Data += 8, Size -= 8) {
-    const uint32_t Low = Word(Data) ^ CRC, High = Word(Data + 4);
-    CRC = T[7][Low & 0xFF] ^ T[6][(Low >> 8) & 0xFF] ^ T[5][(Low >> 16) & 0xFF] ^ T[4][Low >> 24] ^
-          T[3][High & 0xFF] ^ T[2][(High >> 8) & 0xFF] ^ T[1][(High >> 16) & 0xFF] ^ T[0][High >> 24];
-  }
-  for (; Size > 0; ++Data, --Size) CRC = (CRC >> 8) ^ T[0][(CRC ^ *Data) & 0xFF];
-  return CRC;
+  const uint32_t Low = LowWord ^ CRC;
+  return T[7][Low & 0xFF] ^ T[6][(Low >> 8) & 0xFF] ^ T[5][(Low >> 16) & 0xFF] ^ T[4][Low >> 24] ^
+         T[3][HighWord & 0xFF] ^ T[2][(HighWord >> 8) & 0xFF] ^ T[1][(HighWord >> 16) & 0xFF] ^ T[0][HighWord >> 24];
 }
 
 // The CDDB id of an audio-only disc from its sectors.
@@ -65,7 +64,6 @@ TKeloHostChecksummer::TKeloHostChecksummer(int64_t TotalFrames, bool FirstTrack,
 }
 
 void TKeloHostChecksummer::Add(const uint8_t* Data, size_t Size) {
-  FCRC = UpdateCRC(FCRC, Data, Size);
   // A frame a piece cut in two waits for its other half.
   while (FPendingBytes > 0 && Size > 0) {
     FPending[FPendingBytes++] = *Data++;
@@ -79,21 +77,42 @@ void TKeloHostChecksummer::Add(const uint8_t* Data, size_t Size) {
   for (size_t Rest = Size - Size % 4; Rest < Size; ++Rest) FPending[FPendingBytes++] = Data[Rest];
 }
 
+// Both sums in one pass over the frames, two at a time: each word is read once for the CRC and
+// for its weight.
 void TKeloHostChecksummer::AddFrames(const uint8_t* Data, size_t Frames) {
-  uint32_t Low = FLow, High = FHigh;
+  uint32_t CRC = FCRC, Low = FLow, High = FHigh;
   uint64_t Position = FPosition;
-  for (size_t Frame = 0; Frame < Frames; ++Frame, ++Position) {
-    if (Position < FCheckFrom || Position > FCheckTo) continue;
-    const uint64_t Product = static_cast<uint64_t>(Word(Data + 4 * Frame)) * Position;
-    Low += static_cast<uint32_t>(Product);
-    High += static_cast<uint32_t>(Product >> 32);
+  const auto Weigh = [&](uint32_t Frame) {
+    if (Position >= FCheckFrom && Position <= FCheckTo) {
+      const uint64_t Product = static_cast<uint64_t>(Frame) * Position;
+      Low += static_cast<uint32_t>(Product);
+      High += static_cast<uint32_t>(Product >> 32);
+    }
+    ++Position;
+  };
+  size_t Frame = 0;
+  for (; Frame + 2 <= Frames; Frame += 2) {
+    const uint32_t First = Word(Data + 4 * Frame), Second = Word(Data + 4 * Frame + 4);
+    CRC = CRCOfEight(CRC, First, Second);
+    Weigh(First);
+    Weigh(Second);
   }
+  if (Frame < Frames) {
+    for (size_t Byte = 0; Byte < 4; ++Byte) CRC = CRCOfByte(CRC, Data[4 * Frame + Byte]);
+    Weigh(Word(Data + 4 * Frame));
+  }
+  FCRC = CRC;
   FLow = Low;
   FHigh = High;
   FPosition = Position;
 }
 
-TKeloHostChecksums TKeloHostChecksummer::Result() const { return {~FCRC, FLow, FLow + FHigh}; }
+TKeloHostChecksums TKeloHostChecksummer::Result() const {
+  // The bytes of a last frame cut short count for the CRC alone.
+  uint32_t CRC = FCRC;
+  for (size_t Byte = 0; Byte < FPendingBytes; ++Byte) CRC = CRCOfByte(CRC, FPending[Byte]);
+  return {~CRC, FLow, FLow + FHigh};
+}
 
 std::string AccurateRipDiscID(const std::vector<int32_t>& Starts, int32_t LeadOut) {
   if (Starts.empty()) return {};

@@ -31,7 +31,7 @@ class TKeloHostChecksummer {
   uint64_t FPosition = 1;  // of the next frame
   uint64_t FCheckFrom, FCheckTo;
   uint32_t FLow = 0, FHigh = 0;
-  uint8_t FPending[4] = {};
+  uint8_t FPending[4] = {};  // a frame cut short by the piece: summed, the CRC too, once whole
   size_t FPendingBytes = 0;
 };
 

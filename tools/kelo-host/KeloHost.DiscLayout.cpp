@@ -11,11 +11,6 @@ namespace {
 
 constexpr int64_t SectorBytes = 2352;
 
-std::string DriveID(const TKeloHostDrive& Drive, DWORD Kind) {
-  const char* Text = BASS_CD_GetID(static_cast<DWORD>(Drive.Index), Kind);
-  return Text ? Text : "";
-}
-
 // The CDDB query "id count start... seconds": the starts with the lead-in, one per track.
 std::vector<int32_t> QueryStarts(const std::string& Query, std::string& ID) {
   std::istringstream Words(Query);
@@ -55,8 +50,9 @@ int32_t TKeloHostDiscLayout::AudioEnd() const {
 
 TKeloHostDiscLayout ReadDiscLayout(const TKeloHostDrive& Drive) {
   TKeloHostDiscLayout Layout;
-  Layout.MusicBrainz = DriveID(Drive, BASS_CDID_MUSICBRAINZ);
-  std::vector<int32_t> Starts = QueryStarts(DriveID(Drive, BASS_CDID_CDDB), Layout.CDDB);
+  const TKeloHostDiscIDs IDs = DiscIdentifiers(Drive);
+  Layout.MusicBrainz = IDs.MusicBrainz;
+  std::vector<int32_t> Starts = QueryStarts(IDs.CDDB, Layout.CDDB);
   const DWORD Index = static_cast<DWORD>(Drive.Index);
   Layout.StartsKnown = !Starts.empty();
   if (Starts.empty()) Starts = StartsFromLengths(Index);

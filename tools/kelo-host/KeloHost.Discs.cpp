@@ -21,11 +21,6 @@ TKELOPtr<IKELOServiceCompactDiskAudio> CDAudioService(TKeloHostSession& Session)
 
 std::string LetterText(char16_t Letter) { return HostText(std::u16string{Letter, u':'}); }
 
-// The drive a URI or path starts with ("D:..."), if it names one.
-std::optional<char16_t> LeadingDriveLetter(const std::u16string& Text) {
-  return Text.size() >= 2 && Text[1] == u':' ? DriveLetterArgument(HostText(Text.substr(0, 2))) : std::nullopt;
-}
-
 // Why the drive holds no audio track; empty when it holds some.
 std::string WhyNoAudio(TKeloHostSession& Session, char16_t Letter) {
   try {
@@ -63,6 +58,10 @@ std::optional<char16_t> DriveLetterArgument(const std::string& Argument) {
   return static_cast<char16_t>(Letter & ~0x20);
 }
 
+std::optional<char16_t> LeadingDriveLetter(const std::u16string& Text) {
+  return Text.size() >= 2 && Text[1] == u':' ? DriveLetterArgument(HostText(Text.substr(0, 2))) : std::nullopt;
+}
+
 TKeloHostDrive FindDrive(TKeloHostSession& Session, char16_t Letter) {
   for (const TKeloHostDrive& Drive : ListDrives(Session))
     if (Drive.Letter == Letter) return Drive;
@@ -86,12 +85,13 @@ std::vector<std::u16string> DiscTrackURIs(TKeloHostSession& Session, const TKelo
   throw EKeloHostFailure{"the disc in drive " + LetterText(Drive.Letter) + " holds no audio track"};
 }
 
+std::string DriveID(const TKeloHostDrive& Drive, uint32_t Kind) {
+  const char* Text = BASS_CD_GetID(static_cast<DWORD>(Drive.Index), Kind);
+  return Text ? Text : "";
+}
+
 TKeloHostDiscIDs DiscIdentifiers(const TKeloHostDrive& Drive) {
-  const auto Identifier = [&](DWORD Kind) {
-    const char* Text = BASS_CD_GetID(static_cast<DWORD>(Drive.Index), Kind);
-    return std::string(Text ? Text : "");
-  };
-  return {Identifier(BASS_CDID_CDDB), Identifier(BASS_CDID_MUSICBRAINZ)};
+  return {DriveID(Drive, BASS_CDID_CDDB), DriveID(Drive, BASS_CDID_MUSICBRAINZ)};
 }
 
 TKeloHostTrackInfo ReadTrackInfo(TKeloHostSession& Session, const std::u16string& URI) {

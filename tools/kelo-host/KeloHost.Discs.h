@@ -21,6 +21,8 @@ std::vector<TKeloHostDrive> ListDrives(TKeloHostSession& Session);
 
 // The drive letter of an argument such as D, d, D: or D:\ ; empty for anything else.
 std::optional<char16_t> DriveLetterArgument(const std::string& Argument);
+// The drive a URI or path starts with ("D:..."), if it names one.
+std::optional<char16_t> LeadingDriveLetter(const std::u16string& Text);
 
 // The drive with that letter; raises "there is no drive X:" when the service lists none.
 TKeloHostDrive FindDrive(TKeloHostSession& Session, char16_t Letter);
@@ -28,6 +30,10 @@ TKeloHostDrive FindDrive(TKeloHostSession& Session, char16_t Letter);
 // The track URIs of the disc in the drive, as the CD audio service lists them; raises when the
 // drive is empty or its disc holds no audio track.
 std::vector<std::u16string> DiscTrackURIs(TKeloHostSession& Session, const TKeloHostDrive& Drive);
+
+// One identifier of the disc in the drive as BASSCD gives it to the plugin, by BASSCD's kind
+// (the CDDB query, the MusicBrainz disc id, the CD-Text, a track's ISRC); empty when it gives none.
+std::string DriveID(const TKeloHostDrive& Drive, uint32_t Kind);
 
 // The disc's identifiers as BASSCD gives them to the plugin (empty when it gives none).
 struct TKeloHostDiscIDs {

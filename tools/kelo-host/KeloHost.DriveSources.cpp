@@ -27,8 +27,8 @@ void MountImage(const std::string& File) {
 }
 
 // The image reader's notes are kelo-host's own: prefixed as every note, silenced by -q.
-void PrintImageNote(const char* Note, void* Options) {
-  if (!static_cast<const TKeloHostOptions*>(Options)->Quiet) std::fprintf(stderr, "kelo-host: %s\n", Note);
+void PrintImageNote(const char* Text, void* Options) {
+  if (!static_cast<const TKeloHostOptions*>(Options)->Quiet) Note(Text);
 }
 
 }  // namespace

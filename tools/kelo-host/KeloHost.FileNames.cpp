@@ -1,6 +1,6 @@
 #include "tools/kelo-host/KeloHost.FileNames.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cwctype>
 
 #include "runtime/KELO.Runtime.FileNames.h"
@@ -29,12 +29,7 @@ std::u16string CopySuffix(int Copy) {
   return std::u16string(Digits.begin(), Digits.end());
 }
 
-std::u16string NumberText(int32_t Number) {
-  if (Number <= 0) return {};
-  char Digits[16];
-  std::snprintf(Digits, sizeof Digits, "%02d", Number);
-  return std::u16string(Digits, Digits + std::char_traits<char>::length(Digits));
-}
+std::u16string NumberText(int32_t Number) { return Number > 0 ? FormatTrackNumber(Number) : std::u16string(); }
 
 std::u16string FieldValue(char16_t Field, int32_t Number, const TKeloHostTags& Tags) {
   switch (Field) {
@@ -68,11 +63,12 @@ bool IsReservedDeviceName(std::u16string_view Word) {
          Word[3] >= u'1' && Word[3] <= u'9';
 }
 
+// Where the word a device name is made of ends: at the first dot, the rest is an extension.
+size_t DeviceWordEnd(std::u16string_view FileName) { return std::min(FileName.find(u'.'), FileName.size()); }
+
 // "NUL" becomes "NUL_", "con.live" "con_.live": a name Windows gives to no device.
 void AvoidDeviceName(std::u16string& Name) {
-  const size_t Dot = Name.find(u'.');
-  const size_t WordEnd = Dot == std::u16string::npos ? Name.size() : Dot;
-  if (IsReservedDeviceName(std::u16string_view(Name).substr(0, WordEnd))) Name.insert(WordEnd, u"_");
+  if (IsDeviceFileName(Name)) Name.insert(DeviceWordEnd(Name), u"_");
 }
 
 // Names as the file system compares them: without regard to case on Windows.
@@ -89,8 +85,7 @@ std::u16string ComparedName(std::u16string_view Name) {
 }  // namespace
 
 bool IsDeviceFileName(std::u16string_view FileName) {
-  const size_t Dot = FileName.find(u'.');
-  return IsReservedDeviceName(FileName.substr(0, Dot == std::u16string_view::npos ? FileName.size() : Dot));
+  return IsReservedDeviceName(FileName.substr(0, DeviceWordEnd(FileName)));
 }
 
 void CheckNameTemplate(std::u16string_view Template) {

@@ -1,20 +1,10 @@
 // Which format a rip writes: the one its file name says, so that "x.flac" never holds WAVE.
+#include "runtime/KELO.Runtime.FileNames.h"
 #include "runtime/KELO.Runtime.Text.h"
 #include "tools/kelo-host/KeloHost.AudioFile.h"
 #include "tools/kelo-host/KeloHost.Failure.h"
 
 namespace {
-
-bool EndsWithNoCase(std::u16string_view Name, std::u16string_view Ending) {
-  if (Name.size() < Ending.size()) return false;
-  const std::u16string_view Tail = Name.substr(Name.size() - Ending.size());
-  for (size_t Index = 0; Index < Tail.size(); ++Index) {
-    char16_t Character = Tail[Index];
-    if (Character >= u'A' && Character <= u'Z') Character = static_cast<char16_t>(Character - u'A' + u'a');
-    if (Character != Ending[Index]) return false;
-  }
-  return true;
-}
 
 const char* FormatName(TKeloHostFormat Format) { return Format == TKeloHostFormat::FLAC ? "flac" : "wav"; }
 
@@ -24,7 +14,7 @@ std::u16string FormatExtension(TKeloHostFormat Format) { return Format == TKeloH
 
 std::optional<TKeloHostFormat> FormatOfName(std::u16string_view Name) {
   for (const TKeloHostFormat Format : {TKeloHostFormat::WAV, TKeloHostFormat::FLAC})
-    if (EndsWithNoCase(Name, FormatExtension(Format))) return Format;
+    if (SameTextASCII(ExtractFileExt(Name), FormatExtension(Format))) return Format;
   return std::nullopt;
 }
 

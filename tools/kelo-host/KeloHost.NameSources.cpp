@@ -43,8 +43,7 @@ TCacheLook LookInCache(const TKeloHostSession& Session, const std::string& CDDB)
 }
 
 std::string CDTextClause(const TKeloHostDrive& Drive, bool DiscNamed, const TCacheLook& Cache) {
-  const char* Text = BASS_CD_GetID(static_cast<DWORD>(Drive.Index), BASS_CDID_TEXT);
-  if (!Text || !*Text) return "no CD-Text";
+  if (DriveID(Drive, BASS_CDID_TEXT).empty()) return "no CD-Text";
   // Album texts with no title, and none stored from the web service: the disc's own.
   return DiscNamed && !Cache.Stored ? "the CD-Text names only the disc" : "the CD-Text names no track";
 }

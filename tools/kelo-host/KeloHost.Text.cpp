@@ -44,10 +44,15 @@ std::string ResultText(HRESULT Result) {
   return Text;
 }
 
-int Fail(const std::string& Message, int Code) {
-  std::fflush(stdout);
+void Note(const std::string& Message) {
   // A message may quote a name from a disc or the web (in a file name, say).
   std::fprintf(stderr, "kelo-host: %s\n", HostText(std::string_view(Message)).c_str());
+  std::fflush(stderr);
+}
+
+int Fail(const std::string& Message, int Code) {
+  std::fflush(stdout);
+  Note(Message);
   return Code;
 }
 

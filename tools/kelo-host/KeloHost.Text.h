@@ -16,7 +16,10 @@ std::string HostText(std::u16string_view Text);
 std::string HostText(std::string_view UTF8);
 std::string IIDText(const TGUID& IID);   // the identifier's ASCII text, e.g. "KELOSrvCDDA"
 std::string ResultText(HRESULT Result);  // "0x80004005"
-int Fail(const std::string& Message, int Code = 1);  // prints "kelo-host: ..." to stderr
+// A note to the user: "kelo-host: MESSAGE" on standard error, made safe for the terminal as above.
+// Callers leave out what -q silences.
+void Note(const std::string& Message);
+int Fail(const std::string& Message, int Code = 1);  // notes the message, after what stdout holds
 // Where reports go: standard output, unless a rip writes its audio there (then standard error).
 std::FILE* ReportOutput();
 void ReserveStandardOutputForAudio();

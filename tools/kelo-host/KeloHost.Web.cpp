@@ -140,8 +140,7 @@ class TKeloHostWeb::TRecorder : public IPlayerHTTPTransport {
   TPlayerHTTPAnswer Fetch(const std::u16string& URL) noexcept override {
     if (!FQuiet) {
       try {
-        std::fprintf(stderr, "kelo-host: looking up %s ...\n", HostText(AskedURL(URL)).c_str());
-        std::fflush(stderr);
+        Note("looking up " + AskedURL(URL) + " ...");
       } catch (...) {
       }
     }
@@ -256,7 +255,7 @@ namespace {
 // What the transport's pacing has to say, as a note on standard error.
 void PrintPacingNotice(const char* Notice) noexcept {
   try {
-    std::fprintf(stderr, "kelo-host: %s\n", HostText(std::string_view(Notice)).c_str());
+    Note(Notice);
   } catch (...) {
   }
 }
